@@ -1,0 +1,102 @@
+// The agent's folders and its configuration file, cfg.ini.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// ---- Folders ------------------------------------------------------------------------------
+
+// Both end with "/" and are fixed once Init_Folders has run.
+const std::string& Program_Folder();
+const std::string& Data_Folder();
+
+// The user's configuration folder, without a trailing "/": $XDG_CONFIG_HOME, else
+// $HOME/.config (the home folder from the password database when HOME is unset); empty when
+// none of them can be determined.
+std::string Special_Folder();
+
+// Sets Program_Folder from the running executable and Data_Folder from Special_Folder, then
+// creates a missing Data_Folder (and its parents) readable by the user alone. Creation failures
+// are not reported here: Ini_Open falls back on Program_Folder.
+void Init_Folders();
+// The same with the two folders given, for tests and tools (each must end with "/").
+void Init_Folders(const std::string& program_folder, const std::string& data_folder);
+
+// ---- Configuration tables ---------------------------------------------------------------
+
+enum T_Ini_Section : std::uint8_t { is_Options = 0, is_Curr_user = 1, is_View = 2 };
+
+struct T_Ini_Item {
+    std::uint8_t Section;
+    const char* Key;
+    const char* Default;
+};
+
+enum T_Ini_Item_Index : std::uint8_t { ii_Login = 0, ii_PW = 1, ii_Nickname = 2, ii_Email = 3 };
+
+extern const std::array<const char*, 3> Ini_Sections;
+extern const std::array<T_Ini_Item, 4> Ini_Items;
+
+// ---- The open configuration -------------------------------------------------------------
+
+// Raised by a write or erase that the file system refuses: "Unable to write to <full path>".
+class E_Ini_Write : public std::runtime_error {
+public:
+    explicit E_Ini_Write(const std::string& path);
+};
+
+// Binds the configuration to Data_Folder + "cfg.ini" when that folder exists, else to
+// Program_Folder + "cfg.ini". Reads and creates nothing.
+void Ini_Open();
+void Ini_Close();
+// The path the configuration was opened with; empty while it is not open.
+std::string Ini_FilePath();
+
+// Every read reads the file; every write or erase has replaced the file when it returns.
+// Item ii_PW is stored encoded; the callers pass and receive the clear text.
+std::string Ini_ReadItem(std::uint8_t index);
+void Ini_WriteItem(std::uint8_t index, std::string_view value);
+void Ini_EraseSection(std::uint8_t index);
+
+// Names match without regard to letter case; a missing file, section or key gives the default.
+std::string Ini_Read_String(std::string_view section, std::string_view key, std::string_view def);
+int Ini_Read_Integer(std::string_view section, std::string_view key, int def);
+bool Ini_Read_Bool(std::string_view section, std::string_view key, bool def);
+void Ini_Write_String(std::string_view section, std::string_view key, std::string_view value);
+void Ini_Write_Integer(std::string_view section, std::string_view key, int value);
+void Ini_Write_Bool(std::string_view section, std::string_view key, bool value);
+
+// Decimal, or hexadecimal after "0x", "0X" or "$", with an optional sign; nothing else.
+std::optional<int> Ini_Parse_Integer(std::string_view text);
+
+// ---- Window placement -------------------------------------------------------------------
+
+// What the placement rules need of a window; the desktop shell adapts its main window to it.
+class T_Placement_Window {
+public:
+    virtual ~T_Placement_Window() = default;
+    virtual std::string Class_Name() const = 0;
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Is_Maximized() const = 0;
+    virtual void Set_Maximized() = 0;
+    virtual void Set_Top(int top) = 0;
+    virtual void Set_Left(int left) = 0;
+    virtual void Set_Width(int width) = 0;
+    virtual void Set_Height(int height) = 0;
+    // Centre the window on the desktop when it is first shown.
+    virtual void Request_Centre() = 0;
+    // True only for a resizable frame.
+    virtual bool Is_Sizeable() const = 0;
+    virtual int Min_Width() const = 0;
+    virtual int Min_Height() const = 0;
+};
+
+void Ini_LoadPlacement(T_Placement_Window& window);
+void Ini_SavePlacement(const T_Placement_Window& window);

@@ -1,0 +1,69 @@
+#include "U_Msg_Box.h"
+
+#include "U_Msg.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+std::string App_Title;
+std::optional<bool> Next_Answer;
+std::optional<T_Shown_Box> Last_Box;
+
+QString Display_Text(const std::string& text) {
+    // The texts use CR LF line breaks; a label shows a stray CR as a box.
+    QString s = QString::fromUtf8(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
+}
+
+std::optional<bool> Take_Next_Answer() {
+    std::optional<bool> answer = Next_Answer;
+    Next_Answer.reset();
+    return answer;
+}
+
+void Centre_On_Screen(QMessageBox& box) {
+    box.adjustSize();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect area = screen->availableGeometry();
+    box.move(area.center() - box.rect().center());
+}
+
+} // namespace
+
+void Set_Application_Title(const std::string& title) { App_Title = title; }
+std::string Application_Title() { return App_Title; }
+
+void Show_Info(const std::string& text) {
+    Last_Box = T_Shown_Box{App_Title, text, false, false};
+    if (Take_Next_Answer())
+        return;
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(App_Title), Display_Text(text),
+                    QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    Centre_On_Screen(box);
+    box.exec();
+}
+
+bool Confirm_YesNo(const std::string& question, bool yes_default) {
+    std::string caption = Caption_Text(cap_Confirm_Caption);
+    Last_Box = T_Shown_Box{caption, question, true, yes_default};
+    if (auto answer = Take_Next_Answer())
+        return *answer;
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), Display_Text(question),
+                    QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box.setDefaultButton(yes_default ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void Msg_Set_Next_Answer(bool yes) { Next_Answer = yes; }
+
+std::optional<T_Shown_Box> Msg_Last_Box() { return Last_Box; }

@@ -1,0 +1,316 @@
+#include "U_Files.h"
+#include "U_Ini.h"
+#include "U_PW.h"
+
+#include "Temp_Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::string text;
+    Read_Whole_File(path, text);
+    return text;
+}
+
+void Write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(Write_File_Atomically(path, text, 0600));
+}
+
+mode_t Mode_Of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A configuration opened in a temporary data folder, closed again at the end.
+class Ini_Test : public ::testing::Test {
+protected:
+    T_Temp_Folder Temp;
+    std::string Program = Temp / "program/";
+    std::string Data = Temp / "data/Fennatrope/";
+    std::string Cfg = Data + "cfg.ini";
+
+    void SetUp() override {
+        Create_Folders(Temp / "program");
+        Init_Folders(Program, Data);
+        Ini_Open();
+    }
+    void TearDown() override { Ini_Close(); }
+};
+
+} // namespace
+
+TEST(Folders, DataFolderIsCreatedPrivateWhateverTheUmask) {
+    T_Temp_Folder temp;
+    mode_t old = ::umask(0);
+    Init_Folders(temp / "prog/", temp / "a/b/Fennatrope/");
+    ::umask(old);
+    EXPECT_TRUE(Folder_Exists(temp / "a/b/Fennatrope"));
+    EXPECT_EQ(Mode_Of(temp / "a/b/Fennatrope"), 0700u);
+    EXPECT_EQ(Data_Folder(), temp / "a/b/Fennatrope/");
+}
+
+TEST(Folders, SpecialFolderFollowsTheEnvironment) {
+    std::string saved_xdg = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/xdg-here/", 1);
+    EXPECT_EQ(Special_Folder(), "/tmp/xdg-here");
+    // A relative XDG_CONFIG_HOME names no fixed place and is ignored.
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    ::setenv("HOME", "/tmp/home-here", 1);
+    EXPECT_EQ(Special_Folder(), "/tmp/home-here/.config");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Special_Folder(), "/tmp/home-here/.config");
+    ::setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1);
+    ::setenv("HOME", saved_home.c_str(), 1);
+}
+
+TEST(Folders, ConfigurationFallsBackOnTheProgramFolder) {
+    T_Temp_Folder temp;
+    Init_Folders(temp / "prog/", temp / "data/Fennatrope/");
+    Ini_Open();
+    EXPECT_EQ(Ini_FilePath(), temp / "data/Fennatrope/cfg.ini");
+    Ini_Close();
+    EXPECT_EQ(Ini_FilePath(), "");
+
+    // A data folder that cannot be created (its parent is a file) leaves the program folder.
+    Write(temp / "blocker", "x");
+    Init_Folders(temp / "prog/", temp / "blocker/Fennatrope/");
+    Ini_Open();
+    EXPECT_EQ(Ini_FilePath(), temp / "prog/cfg.ini");
+    Ini_Close();
+}
+
+TEST_F(Ini_Test, MissingFileReadsDefaultsAndIsNotCreated) {
+    for (std::uint8_t i = 0; i < Ini_Items.size(); ++i)
+        EXPECT_EQ(Ini_ReadItem(i), "");
+    EXPECT_EQ(Ini_Read_Integer("TFennatropeAgentMain_Form", "Top", 42), 42);
+    EXPECT_FALSE(File_Exists(Cfg));
+}
+
+TEST_F(Ini_Test, ItemsRoundTripWithThePasswordEncoded) {
+    Ini_WriteItem(ii_Login, "anna");
+    Ini_WriteItem(ii_PW, "s3cret:pässwörd");
+    Ini_WriteItem(ii_Nickname, "Anna K.");
+    Ini_WriteItem(ii_Email, "anna@example.org");
+    EXPECT_EQ(Ini_ReadItem(ii_Login), "anna");
+    EXPECT_EQ(Ini_ReadItem(ii_PW), "s3cret:pässwörd");
+    EXPECT_EQ(Ini_ReadItem(ii_Nickname), "Anna K.");
+    EXPECT_EQ(Ini_ReadItem(ii_Email), "anna@example.org");
+
+    std::string text = Read(Cfg);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_NE(text.find("[Curr_user]"), std::string::npos);
+    EXPECT_NE(text.find("Login=anna\n"), std::string::npos);
+    EXPECT_NE(text.find("PW=" + PW_Encode("s3cret:pässwörd") + "\n"), std::string::npos);
+    EXPECT_EQ(Mode_Of(Cfg), 0600u);
+}
+
+TEST_F(Ini_Test, EmptyPasswordLeavesAnEmptyKey) {
+    Ini_WriteItem(ii_PW, "");
+    EXPECT_NE(Read(Cfg).find("PW=\n"), std::string::npos);
+    EXPECT_EQ(Ini_ReadItem(ii_PW), "");
+}
+
+TEST_F(Ini_Test, NamesMatchWithoutRegardToCase) {
+    Write(Cfg, "[curr_user]\nlogin=bob\nNICKNAME=Bobby\n");
+    EXPECT_EQ(Ini_ReadItem(ii_Login), "bob");
+    EXPECT_EQ(Ini_ReadItem(ii_Nickname), "Bobby");
+    // A write finds the existing section and key rather than adding a second one.
+    Ini_WriteItem(ii_Login, "carol");
+    std::string text = Read(Cfg);
+    EXPECT_NE(text.find("[curr_user]"), std::string::npos);
+    EXPECT_EQ(text.find("[Curr_user]"), std::string::npos);
+    EXPECT_EQ(Ini_ReadItem(ii_Login), "carol");
+}
+
+TEST_F(Ini_Test, HandWrittenEntriesSurviveWritesAndErase) {
+    Write(Cfg, "; kept by hand\n[Options]\nTheme=dark\n\n[Curr_user]\nLogin=anna\nExtra=1\n");
+    Ini_WriteItem(ii_Email, "a@b.c");
+    std::string text = Read(Cfg);
+    EXPECT_NE(text.find("; kept by hand"), std::string::npos);
+    EXPECT_NE(text.find("Theme=dark"), std::string::npos);
+    EXPECT_NE(text.find("Extra=1"), std::string::npos);
+
+    Ini_EraseSection(is_Curr_user);
+    text = Read(Cfg);
+    EXPECT_EQ(text.find("Curr_user"), std::string::npos);
+    EXPECT_EQ(text.find("Login=anna"), std::string::npos);
+    EXPECT_NE(text.find("Theme=dark"), std::string::npos);
+    EXPECT_EQ(Ini_ReadItem(ii_Login), "");
+}
+
+TEST_F(Ini_Test, ALineBreakInAValueCannotAddKeys) {
+    Ini_WriteItem(ii_Nickname, "evil\n[TFennatropeAgentMain_Form]\nMaximized=1");
+    EXPECT_FALSE(Ini_Read_Bool("TFennatropeAgentMain_Form", "Maximized", false));
+    EXPECT_EQ(Ini_ReadItem(ii_Nickname).find('\n'), std::string::npos);
+}
+
+TEST_F(Ini_Test, FileStaysPrivateUnderAnOpenUmask) {
+    mode_t old = ::umask(0);
+    Ini_WriteItem(ii_Login, "anna");
+    ::umask(old);
+    EXPECT_EQ(Mode_Of(Cfg), 0600u);
+}
+
+TEST_F(Ini_Test, RefusedWriteRaisesTheMessageWithThePath) {
+    Ini_WriteItem(ii_Login, "anna");
+    std::filesystem::remove_all(Temp / "data");
+    try {
+        Ini_WriteItem(ii_Login, "bob");
+        FAIL() << "the write should have failed";
+    } catch (const E_Ini_Write& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + Cfg);
+    }
+    EXPECT_THROW(Ini_EraseSection(is_Curr_user), E_Ini_Write);
+}
+
+TEST(Ini_Parse_Integer, AcceptsDecimalAndHexadecimalOnly) {
+    struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"16", 16},          {"0x10", 16},        {"0X10", 16},       {"$10", 16},
+        {"-5", -5},          {"+7", 7},           {"0", 0},           {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX}, {"$FFFFFFFF", -1}, {"2147483648", std::nullopt},
+        {"", std::nullopt},  {"abc", std::nullopt}, {"1.5", std::nullopt}, {"0x", std::nullopt},
+        {"$", std::nullopt}, {"12px", std::nullopt}, {"0x1G", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Ini_Parse_Integer(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST_F(Ini_Test, IntegersAndBooleansFollowTheFileFormat) {
+    Write(Cfg, "[S]\nhex=0x10\nword=left\nneg=-12\nyes=1\nno=0\nbig=7\nempty=\n");
+    EXPECT_EQ(Ini_Read_Integer("S", "hex", 0), 16);
+    EXPECT_EQ(Ini_Read_Integer("S", "word", 3), 3);
+    EXPECT_EQ(Ini_Read_Integer("S", "neg", 0), -12);
+    EXPECT_EQ(Ini_Read_Integer("S", "empty", 9), 9);
+    EXPECT_TRUE(Ini_Read_Bool("S", "yes", false));
+    EXPECT_FALSE(Ini_Read_Bool("S", "no", true));
+    EXPECT_TRUE(Ini_Read_Bool("S", "big", false));
+    EXPECT_TRUE(Ini_Read_Bool("S", "word", true));
+    Ini_Write_Integer("S", "neg", -40);
+    Ini_Write_Bool("S", "no", true);
+    EXPECT_NE(Read(Cfg).find("neg=-40\n"), std::string::npos);
+    EXPECT_NE(Read(Cfg).find("no=1\n"), std::string::npos);
+}
+
+// ---- Placement ----------------------------------------------------------------------------
+
+namespace {
+
+struct T_Fake_Window : T_Placement_Window {
+    int top = 50, left = 60, width = 500, height = 350;
+    bool maximized = false, sizeable = true, centred = false;
+    std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
+    int Top() const override { return top; }
+    int Left() const override { return left; }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    bool Is_Maximized() const override { return maximized; }
+    void Set_Maximized() override { maximized = true; }
+    void Set_Top(int v) override { top = v; }
+    void Set_Left(int v) override { left = v; }
+    void Set_Width(int v) override { width = v; }
+    void Set_Height(int v) override { height = v; }
+    void Request_Centre() override { centred = true; }
+    bool Is_Sizeable() const override { return sizeable; }
+    int Min_Width() const override { return 400; }
+    int Min_Height() const override { return 300; }
+};
+
+struct T_Placement_Case {
+    const char* name;
+    const char* stored; // the section's lines
+    bool sizeable;
+    bool maximized, centred;
+    int top, left, width, height;
+};
+
+class Placement_Test : public Ini_Test, public ::testing::WithParamInterface<T_Placement_Case> {};
+
+} // namespace
+
+TEST_P(Placement_Test, LoadsByTheRules) {
+    const T_Placement_Case& c = GetParam();
+    if (*c.stored)
+        Write(Cfg, std::string("[TFennatropeAgentMain_Form]\n") + c.stored);
+    T_Fake_Window w;
+    w.sizeable = c.sizeable;
+    Ini_LoadPlacement(w);
+    EXPECT_EQ(w.maximized, c.maximized);
+    EXPECT_EQ(w.centred, c.centred);
+    EXPECT_EQ(w.top, c.top);
+    EXPECT_EQ(w.left, c.left);
+    EXPECT_EQ(w.width, c.width);
+    EXPECT_EQ(w.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement_Test,
+    ::testing::Values(
+        // First start: centred at twice the minimum width and the minimum height.
+        T_Placement_Case{"nothing_stored", "", true, false, true, 50, 60, 800, 300},
+        T_Placement_Case{"top_zero_centres", "Top=0\nLeft=10\nWidth=900\nHeight=700\n", true,
+                         false, true, 50, 60, 800, 300},
+        T_Placement_Case{"top_not_a_number", "Top=high\nLeft=10\n", true, false, true, 50, 60,
+                         800, 300},
+        T_Placement_Case{"maximized_ignores_bounds", "Top=5\nLeft=5\nWidth=900\nMaximized=1\n",
+                         true, true, false, 50, 60, 500, 350},
+        T_Placement_Case{"stored_bounds", "Top=0x10\nLeft=-20\nWidth=900\nHeight=700\n", true,
+                         false, false, 16, -20, 900, 700},
+        T_Placement_Case{"no_size_gives_minimum", "Top=20\n", true, false, false, 20, 60, 400,
+                         300},
+        T_Placement_Case{"below_minimum_gives_minimum", "Top=20\nLeft=1\nWidth=10\nHeight=10\n",
+                         true, false, false, 20, 1, 400, 300},
+        T_Placement_Case{"fixed_frame_keeps_size", "Top=20\nLeft=30\nWidth=900\nHeight=700\n",
+                         false, false, false, 20, 30, 500, 350}),
+    [](const ::testing::TestParamInfo<T_Placement_Case>& info) { return info.param.name; });
+
+TEST_F(Ini_Test, SavesAllFiveKeys) {
+    T_Fake_Window w;
+    w.top = 11, w.left = -3, w.width = 640, w.height = 480, w.maximized = true;
+    Ini_SavePlacement(w);
+    EXPECT_EQ(Read(Cfg), "[TFennatropeAgentMain_Form]\nTop=11\nLeft=-3\nWidth=640\nHeight=480\n"
+                         "Maximized=1\n");
+}
+
+// ---- Crash safety -------------------------------------------------------------------------
+
+TEST_F(Ini_Test, AKilledWriterLeavesTheOldOrTheNewFile) {
+    // Each generation writes one value that is only whole when both of its ends carry the same
+    // generation number; a torn or truncated file cannot pass that check.
+    auto payload = [](long gen) {
+        return "gen" + std::to_string(gen) + "-" + std::string(64 * 1024, 'p') + "-end" +
+               std::to_string(gen);
+    };
+    Ini_Write_String("Test", "Payload", payload(0));
+    std::mt19937 random(12345);
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (long gen = 1;; ++gen)
+                Ini_Write_String("Test", "Payload", payload(gen));
+        }
+        ::usleep(1000 + random() % 20000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        std::string value = Ini_Read_String("Test", "Payload", "");
+        auto dash = value.find('-');
+        ASSERT_NE(dash, std::string::npos) << "round " << round;
+        std::string gen = value.substr(3, dash - 3);
+        ASSERT_EQ(value, payload(std::stol(gen))) << "round " << round;
+    }
+}

@@ -1,0 +1,93 @@
+// fennatrope-test-site: the loopback test site as a program, for the demo and manual trials.
+//
+//   fennatrope-test-site [--port N] [--user NAME:PASSWORD]... [--notifications N]
+//                        [--products N] [--publish MAJOR.MINOR]
+//
+// Serves on 127.0.0.1 (default port 8000) until SIGINT or SIGTERM. Without --user it has the
+// demo user "demo" with the password "demo".
+
+#include "Build_Config.h"
+#include "Test_Site.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t Stop_Requested = 0;
+
+void On_Signal(int) { Stop_Requested = 1; }
+
+[[noreturn]] void Usage(const char* why) {
+    std::fprintf(stderr,
+                 "fennatrope-test-site: %s\n"
+                 "usage: fennatrope-test-site [--port N] [--user NAME:PASSWORD]... "
+                 "[--notifications N] [--products N] [--publish MAJOR.MINOR]\n",
+                 why);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int port = 8000, notifications = 5, products = 8;
+    std::vector<std::pair<std::string, std::string>> users;
+    std::string publish_major = "0", publish_minor = "0";
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                Usage(("missing value after " + a).c_str());
+            return argv[++i];
+        };
+        if (a == "--port") {
+            port = std::atoi(value().c_str());
+        } else if (a == "--user") {
+            std::string v = value();
+            auto colon = v.find(':');
+            if (colon == std::string::npos || colon == 0)
+                Usage("--user takes NAME:PASSWORD");
+            users.emplace_back(v.substr(0, colon), v.substr(colon + 1));
+        } else if (a == "--notifications") {
+            notifications = std::atoi(value().c_str());
+        } else if (a == "--products") {
+            products = std::atoi(value().c_str());
+        } else if (a == "--publish") {
+            std::string v = value();
+            auto dot = v.find('.');
+            if (dot == std::string::npos)
+                Usage("--publish takes MAJOR.MINOR");
+            publish_major = v.substr(0, dot);
+            publish_minor = v.substr(dot + 1);
+        } else {
+            Usage(("unknown argument " + a).c_str());
+        }
+    }
+    if (users.empty())
+        users.emplace_back("demo", "demo");
+
+    T_Test_Site site;
+    for (const auto& [name, password] : users) {
+        site.Add_User(name, password);
+        site.Set_Notifications(name, Make_Notifications_Json(notifications));
+    }
+    site.Set_Feed(Make_Feed_Xml(products));
+    site.Set_Version_File(Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
+
+    std::signal(SIGINT, On_Signal);
+    std::signal(SIGTERM, On_Signal);
+    if (site.Start(port) == 0) {
+        std::fprintf(stderr, "fennatrope-test-site: cannot listen on 127.0.0.1:%d\n", port);
+        return 1;
+    }
+    std::printf("fennatrope-test-site: listening on %s\n", site.Base_URL().c_str());
+    std::fflush(stdout);
+    while (!Stop_Requested)
+        ::pause();
+    site.Stop();
+    return 0;
+}
