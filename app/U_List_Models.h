@@ -1,0 +1,77 @@
+// Read-only table models over the arrays the service and feed layers hand out. A rebuild swaps
+// one shared pointer and resets the model: the views ask only for the rows they paint, so a list
+// of ten thousand notifications costs no more to refill than a list of ten.
+#pragma once
+
+#include "U_API_Wrapper.h"
+#include "U_RSSReader.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+template <class T_Record> class T_Array_Model : public QAbstractTableModel {
+public:
+    using T_Array = std::vector<T_Record>;
+    using T_Field = const std::string T_Record::*;
+
+    T_Array_Model(QStringList headers, std::vector<T_Field> fields, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), Headers(std::move(headers)), Fields(std::move(fields)) {}
+
+    // Shows exactly the given array, in its order: row i is element i.
+    void Set_Records(std::shared_ptr<const T_Array> records) {
+        beginResetModel();
+        Records = std::move(records);
+        endResetModel();
+    }
+    void Clear() { Set_Records(nullptr); }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() || !Records ? 0 : static_cast<int>(Records->size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(Fields.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || !Records || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return {};
+        const T_Record& r = (*Records)[static_cast<std::size_t>(index.row())];
+        const std::string& text = r.*Fields[static_cast<std::size_t>(index.column())];
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < Headers.size())
+            return Headers[section];
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    QStringList Headers;
+    std::vector<T_Field> Fields;
+    std::shared_ptr<const T_Array> Records;
+};
+
+// Columns "Message", "Date-time", "Sender".
+class T_Notifications_Model : public T_Array_Model<T_Notification_Record> {
+public:
+    explicit T_Notifications_Model(QObject* parent = nullptr)
+        : T_Array_Model({"Message", "Date-time", "Sender"},
+                        {&T_Notification_Record::Msg_Txt, &T_Notification_Record::Created_At,
+                         &T_Notification_Record::Sender},
+                        parent) {}
+};
+
+// Columns "New/modified product", "Date/time", "Description".
+class T_RSS_Model : public T_Array_Model<T_RSS_Record> {
+public:
+    explicit T_RSS_Model(QObject* parent = nullptr)
+        : T_Array_Model({"New/modified product", "Date/time", "Description"},
+                        {&T_RSS_Record::title, &T_RSS_Record::pubDate, &T_RSS_Record::description},
+                        parent) {}
+};

@@ -1,0 +1,56 @@
+// One copy of the agent per user session: a lock file held with an advisory lock, and a local
+// socket over which a second copy wakes the first.
+#pragma once
+
+#include <QObject>
+
+#include <string>
+
+class QLocalServer;
+
+// The user's runtime folder ($XDG_RUNTIME_DIR, else a private folder of this user's in the
+// temporary folder), without a trailing "/"; empty when none can be made safely.
+std::string Runtime_Folder();
+
+// The named lock. The system drops it when the process ends, however it ends, so a crash never
+// leaves a stale lock behind.
+class T_Instance_Lock {
+public:
+    explicit T_Instance_Lock(std::string folder = Runtime_Folder());
+    ~T_Instance_Lock();
+    T_Instance_Lock(const T_Instance_Lock&) = delete;
+    T_Instance_Lock& operator=(const T_Instance_Lock&) = delete;
+
+    // True when this process now owns the lock; any failure counts as another copy running.
+    bool Acquire();
+    void Release();
+    const std::string& Lock_Path() const { return Path; }
+    // Where the first copy listens for the activation message.
+    std::string Socket_Path() const { return Path + ".socket"; }
+
+private:
+    std::string Path;
+    int Fd = -1;
+};
+
+// The activation message, as a second copy sends it.
+inline constexpr int Activation_Message = 1035;
+
+// Second copy: sends the activation message to the first one without waiting for it to be
+// handled. False, silently, when nobody answers.
+bool Send_Activation(const std::string& socket_path);
+
+// First copy: listens on the socket and emits Activated for each activation message.
+class T_Activation_Listener : public QObject {
+    Q_OBJECT
+public:
+    explicit T_Activation_Listener(QObject* parent = nullptr);
+    // Only the lock's owner may call this: it replaces a socket left behind by a crashed copy.
+    bool Listen(const std::string& socket_path);
+
+signals:
+    void Activated();
+
+private:
+    QLocalServer* Server;
+};
