@@ -35,7 +35,7 @@ public:
     void RememberAttempt();
     // Empties both fields and the last attempt; hides the notice.
     void ClearFields();
-    void ShowWrongLogin(bool show);
+    void ShowWrongLogin(bool shown);
     // Login_B is enabled exactly when both fields hold a character; blanks count.
     void UpdateLoginButton();
 

@@ -202,8 +202,8 @@ void TExtTrayIcon::Icon_Activated(QSystemTrayIcon::ActivationReason reason) {
     Balloon_Click_Pending = false;
     if (reason != QSystemTrayIcon::Trigger)
         return; // DoubleClick: the first click of the pair has toggled already
-    // Every press within the double-click time belongs to the first click. Besides the second
-    // press, the D-Bus tray hosts report the double click itself as one more Activate.
+    // Every press within the double-click time belongs to the first click. A D-Bus tray host
+    // (gtk-sni-tray, for one) calls Activate for both presses and once more for the double click.
     if (Since_Accepted_Click.isValid() &&
         Since_Accepted_Click.elapsed() < QApplication::doubleClickInterval())
         return;
