@@ -186,6 +186,10 @@ EOF
     wait_until "other notification" displayed_is 1
     dunstctl action 0
     wait_until "other program's action" grep -qx default "$work/other.out"
+    # notify-send closes its notification on the action; dunst's window must not be showing it
+    # when the next click comes.
+    wait_until "other notification closed" displayed_is 0
+    wait_until "notification window gone" has_no_window NOTIFICATION
 
     step "a mouse click on our notification raises OnBalloonClick once"
     send "balloon Clicked with the mouse"
