@@ -1,0 +1,127 @@
+#include "U_Login_Frame.h"
+
+#include "U_Shell.h"
+#include "U_URLs.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
+    auto named = [this](auto* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    setObjectName(QStringLiteral("Login_Frame"));
+
+    Warning_L = named(new QLabel(this), "Warning_L");
+    Warning_L->setWordWrap(true);
+    Label1 = named(new QLabel(QStringLiteral("User name:"), this), "Label1");
+    Username_E = named(new QLineEdit(this), "Username_E");
+    Label2 = named(new QLabel(QStringLiteral("Password:"), this), "Label2");
+    Password_E = named(new QLineEdit(this), "Password_E");
+    Password_E->setEchoMode(QLineEdit::Password);
+    Password_E->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    Login_B = named(new QPushButton(QStringLiteral("Login"), this), "Login_B");
+    Reg_B = named(new QPushButton(QStringLiteral("Free online sign up"), this), "Reg_B");
+    Wrong_Login_L = named(
+        new QLabel(QStringLiteral("The username and/or password you specified are not correct. "),
+                   this),
+        "Wrong_Login_L");
+    Wrong_Login_L->setWordWrap(true);
+    QFont notice_font(QStringLiteral("Tahoma"));
+    notice_font.setStyleHint(QFont::SansSerif);
+    notice_font.setPixelSize(11); // logical pixels: Qt scales them to the screen
+    notice_font.setBold(true);
+    Wrong_Login_L->setFont(notice_font);
+    QPalette notice_colours = Wrong_Login_L->palette();
+    notice_colours.setColor(QPalette::WindowText, Qt::red);
+    Wrong_Login_L->setPalette(notice_colours);
+    // The notice keeps its room while hidden, so the panel does not jump when it appears.
+    QSizePolicy notice_policy = Wrong_Login_L->sizePolicy();
+    notice_policy.setRetainSizeWhenHidden(true);
+    Wrong_Login_L->setSizePolicy(notice_policy);
+    Wrong_Login_L->hide();
+
+    Label1->setBuddy(Username_E);
+    Label2->setBuddy(Password_E);
+    // About 30 average characters: the width of the original design at the usual font size.
+    const int field_width = fontMetrics().averageCharWidth() * 30;
+    Username_E->setMinimumWidth(field_width);
+    Password_E->setMinimumWidth(field_width);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(Warning_L, 0, 0, 1, 5);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(Username_E, 1, 1);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(Password_E, 2, 1);
+    grid->addWidget(Login_B, 2, 2);
+    grid->addWidget(Reg_B, 2, 3);
+    grid->addWidget(Wrong_Login_L, 3, 0, 1, 5);
+    grid->setColumnStretch(4, 1);
+    grid->setRowStretch(4, 1);
+
+    setTabOrder(Username_E, Password_E);
+    setTabOrder(Password_E, Login_B);
+    setTabOrder(Login_B, Reg_B);
+
+    connect(Username_E, &QLineEdit::textChanged, this, &TLogin_Frame::Username_EChange);
+    connect(Password_E, &QLineEdit::textChanged, this, &TLogin_Frame::Password_EChange);
+    connect(Reg_B, &QPushButton::clicked, this, &TLogin_Frame::Reg_BClick);
+    UpdateLoginButton();
+}
+
+void TLogin_Frame::ResetWarning() {
+    Warning_L->setText(
+        QStringLiteral("You need to login with your site cretentials to view your notifications"));
+    UpdateLoginButton();
+}
+
+void TLogin_Frame::RememberAttempt() {
+    Last_User = Username_E->text();
+    Last_Password = Password_E->text();
+}
+
+void TLogin_Frame::ClearFields() {
+    Username_E->clear();
+    Password_E->clear();
+    RememberAttempt();
+    // Emptying a field that is already empty raises no change, so the notice could outlive it.
+    ShowWrongLogin(false);
+    ResetWarning();
+}
+
+void TLogin_Frame::ShowWrongLogin(bool show) {
+    Wrong_Login_L->setVisible(show);
+}
+
+void TLogin_Frame::UpdateLoginButton() {
+    Login_B->setEnabled(!Username_E->text().isEmpty() && !Password_E->text().isEmpty());
+}
+
+void TLogin_Frame::Username_EChange(const QString& text) {
+    // Exact comparison: editing back to the rejected name does not bring the notice back.
+    if (text != Last_User)
+        ShowWrongLogin(false);
+    UpdateLoginButton();
+}
+
+void TLogin_Frame::Password_EChange(const QString& text) {
+    if (text != Last_Password)
+        ShowWrongLogin(false);
+    UpdateLoginButton();
+}
+
+void TLogin_Frame::Reg_BClick() {
+    OpenSignUp();
+}
+
+std::string TLogin_Frame::SignUp_URL() {
+    return Main_Site_URL() + "/account/signup/";
+}
+
+void TLogin_Frame::OpenSignUp() {
+    Shell_Open(SignUp_URL());
+}

@@ -1,0 +1,50 @@
+// The panel that asks for the site's user name and password.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Talks to nobody: the owner connects Login_B's clicked signal and reads the two fields.
+class TLogin_Frame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TLogin_Frame(QWidget* parent = nullptr);
+
+    QLabel* Warning_L;
+    QLabel* Label1;
+    QLineEdit* Username_E;
+    QLabel* Label2;
+    QLineEdit* Password_E;
+    QPushButton* Login_B;
+    QPushButton* Reg_B;
+    QLabel* Wrong_Login_L;
+
+    // The pair of the last sign-in attempt, as typed; empty at start and after ClearFields.
+    QString Last_User;
+    QString Last_Password;
+
+    void ResetWarning();
+    // Called just before the pair is handed on, so that the notice for a rejected pair can be
+    // taken back as soon as the user edits either field.
+    void RememberAttempt();
+    // Empties both fields and the last attempt; hides the notice.
+    void ClearFields();
+    void ShowWrongLogin(bool shown);
+    // Login_B is enabled exactly when both fields hold a character; blanks count.
+    void UpdateLoginButton();
+
+    // The site's sign-up page, always on the production site.
+    static std::string SignUp_URL();
+
+public slots:
+    void Username_EChange(const QString& text);
+    void Password_EChange(const QString& text);
+    void Reg_BClick();
+    void OpenSignUp();
+};

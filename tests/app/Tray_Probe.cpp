@@ -1,0 +1,87 @@
+// Shows the agent's tray icon and reports what the desktop does with it, for the desktop tests
+// and the screenshots. One line a command on standard input:
+//   balloon TEXT | warning TEXT   show a balloon (no icon / warning icon) titled "Fennatrope agent"
+//   timeout MS                    how long the next balloons stay
+//   quit
+// One line an event on standard output:
+//   ready route=qt|dbus tray=0|1   click   balloon-click   shown TEXT   posted ID   menu
+#include "U_TrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void Say(const QString& line) {
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TExtTrayIcon tray;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Show agent"));
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Exit"), &application, &QApplication::quit);
+    QObject::connect(&menu, &QMenu::aboutToShow, [] { Say(QStringLiteral("menu")); });
+    tray.setContextMenu(&menu);
+    tray.setToolTip(QStringLiteral("Fennatrope agent"));
+
+    QObject::connect(&tray, &TExtTrayIcon::OnClick, [] { Say(QStringLiteral("click")); });
+    QObject::connect(&tray, &TExtTrayIcon::OnBalloonClick,
+                     [] { Say(QStringLiteral("balloon-click")); });
+    QObject::connect(&tray, &TExtTrayIcon::BalloonShown, [](const TExtTrayIcon::T_Balloon& b) {
+        Say(QStringLiteral("shown ") + b.Hint);
+    });
+    QObject::connect(&tray, &TExtTrayIcon::NotificationPosted,
+                     [](uint id) { Say(QStringLiteral("posted %1").arg(id)); });
+    tray.show();
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) { // the driver has gone
+            input.setEnabled(false);
+            application.quit();
+            return;
+        }
+        pending.append(buffer, got);
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            const QString command = line.section(QLatin1Char(' '), 0, 0);
+            const QString rest = line.section(QLatin1Char(' '), 1);
+            if (command == QLatin1String("balloon") || command == QLatin1String("warning")) {
+                tray.BalloonHint = rest;
+                tray.BalloonFlags = command == QLatin1String("warning") ? TExtTrayIcon::bfWarning
+                                                                        : TExtTrayIcon::bfNone;
+                tray.BalloonTitle = QStringLiteral("Fennatrope agent");
+                tray.ShowBalloonHint();
+            } else if (command == QLatin1String("timeout")) {
+                tray.BalloonTimeout = rest.toInt();
+            } else if (command == QLatin1String("quit")) {
+                application.quit();
+            } else if (!command.isEmpty()) {
+                Say(QStringLiteral("unknown ") + line);
+            }
+        }
+    });
+
+    const bool dbus = tray.Balloon_Route() == TExtTrayIcon::T_Balloon_Route::Notification_Service;
+    Say(QStringLiteral("ready route=%1 tray=%2")
+            .arg(dbus ? QStringLiteral("dbus") : QStringLiteral("qt"))
+            .arg(TExtTrayIcon::Tray_Available() ? 1 : 0));
+    return application.exec();
+}

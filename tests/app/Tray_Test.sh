@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# The tray icon and its balloons on a real desktop. Runs inside desktop-session:
+#   desktop-session --tray sni|xembed|none -- Tray_Test.sh sni|xembed|none PROBE
+#   desktop-session --tray none -- Tray_Test.sh broadcast PROBE NOTIFY_SERVER
+# PROBE is the tray_probe program. "broadcast" replaces dunst, on a bus of its own, by
+# NOTIFY_SERVER, which sends every click to every client as GNOME Shell and Plasma do. Every
+# wait polls with a generous time-out, so a slow machine only makes the test slower; a fixed
+# pause is used only to keep two separate clicks from counting as a double click.
+set -euo pipefail
+tray=${1:?tray kind: sni, xembed, none or broadcast}
+probe=${2:?path of tray_probe}
+[[ -n ${DISPLAY:-} && -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside desktop-session" >&2; exit 2; }
+
+work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/tray-test.XXXXXX")
+out=$work/probe.out
+limit=${TRAY_TEST_TIMEOUT:-30}   # seconds for any one wait
+
+step() { echo "-- $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- probe output:" >&2; cat "$out" >&2 || true
+    echo "--- probe errors:" >&2; cat "$work/probe.err" >&2 || true
+    echo "--- windows:" >&2; desktop-session windows >&2 || true
+    exit 1
+}
+# wait_until WHAT COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local what=$1 deadline=$((SECONDS + limit)); shift
+    until "$@" >/dev/null 2>&1; do
+        kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended while waiting for: $what"
+        ((SECONDS < deadline)) || fail "no $what within $limit s"
+        sleep 0.1
+    done
+}
+count() { grep -cx -- "$1" "$out" || true; }
+count_is() { [[ $(count "$1") == "$2" ]]; }
+count_ge() { (($(count "$1") >= $2)); }
+expect_count() { [[ $(count "$1") == "$2" ]] || fail "expected $2 x '$1', saw $(count "$1")"; }
+send() { echo "$*" >&3; }
+last_posted() { sed -n 's/^posted //p' "$out" | tail -n1; }
+posted_count() { grep -c '^posted ' "$out" || true; }
+posted_count_is() { [[ $(posted_count) == "$1" ]]; }
+
+displayed_is() { [[ $(dunstctl count displayed) == "$1" ]]; }
+# The window of Qt's balloon (XEmbed) or of a notification (dunst), as "X Y W H".
+window_of_type() { desktop-session windows "${2:-.}" | awk -v t="$1" '$6 == t { print $2, $3, $4, $5; exit }'; }
+has_window() { [[ -n $(window_of_type "$@") ]]; }
+has_no_window() { [[ -z $(window_of_type "$@") ]]; }
+click_window() { # TYPE [CLASS]: left click in the middle of that window
+    local x y w h
+    read -r x y w h <<<"$(window_of_type "$@")"
+    [[ -n ${h:-} ]] || fail "no $1 window to click"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+}
+icon_xy() {
+    if [[ $tray == sni ]]; then desktop-session tray-icon; else desktop-session tray-icon tray_probe; fi
+}
+sni_item_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems | grep -q 'string "'
+}
+click_icon() { # BUTTON [REPEAT]
+    local x y
+    read -r x y <<<"$(icon_xy)"
+    xdotool mousemove "$x" "$y" click --repeat "${2:-1}" --delay 80 "$1"
+}
+# Events of one source arrive in order: once the menu (a right click) has been reported, every
+# click made before it has been handled too. So counts checked after this are final.
+settle_with_right_click() {
+    local menus
+    menus=$(count menu)
+    click_icon 3
+    wait_until "tray menu" count_is menu $((menus + 1))
+    xdotool key Escape
+}
+# The last Notify call that the monitor saw, one argument a line.
+last_notify_args() {
+    awk '/member=Notify$/ { n = 0; delete a; on = 1; next }
+         on && /^   [a-z]/ { a[++n] = $0 }
+         END { for (i = 1; i <= n; i++) print a[i] }' "$work/monitor.out"
+}
+notify_count() { grep -c 'member=Notify$' "$work/monitor.out" || true; }
+notify_count_is() { [[ $(notify_count) == "$1" ]]; }
+
+helpers=()
+stop_helpers() { local p; for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap stop_helpers EXIT
+if [[ $tray == broadcast ]]; then
+    server=${3:?path of notify_server}
+    cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:path=$work/bus</listen><auth>EXTERNAL</auth>
+ <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+CONF
+    dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" &
+    helpers+=($!)
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+    mkfifo "$work/server.in"
+    "$server" <"$work/server.in" >"$work/server.out" 2>&1 &
+    helpers+=($!)
+    exec 4>"$work/server.in"
+    deadline=$((SECONDS + limit))
+    until grep -qx ready "$work/server.out" 2>/dev/null; do
+        ((SECONDS < deadline)) || { cat "$work/server.out" >&2; echo "FAIL: no notify server" >&2; exit 1; }
+        sleep 0.1
+    done
+fi
+
+if [[ $tray != xembed ]]; then
+    # Sees the Notify calls on the bus as the notification service receives them.
+    dbus-monitor --session \
+        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+        >"$work/monitor.out" 2>&1 &
+    # dbus-monitor reports losing its own name once it has become a monitor.
+    until grep -q 'member=NameLost' "$work/monitor.out" 2>/dev/null; do sleep 0.05; done
+fi
+
+mkfifo "$work/commands"
+"$probe" <"$work/commands" >"$out" 2>"$work/probe.err" &
+probe_pid=$!
+exec 3>"$work/commands"
+wait_until "ready line" grep -q '^ready ' "$out"
+
+finish() {
+    step "the probe ends cleanly"
+    send quit
+    local deadline=$((SECONDS + limit))
+    while kill -0 "$probe_pid" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "the probe did not end"
+        sleep 0.1
+    done
+    wait "$probe_pid" || fail "the probe ended with status $?"
+    rm -rf "$work"
+    echo "PASS ($tray)"
+}
+
+case $tray in
+sni)
+    step "the D-Bus tray is detected and the icon is registered"
+    grep -qx 'ready route=dbus tray=1' "$out" || fail "wrong route"
+    wait_until "registered tray item" sni_item_registered
+
+    step "a warning balloon reaches the notification service as sent, and times out"
+    send "warning Offline"
+    wait_until "posted id" posted_count_is 1
+    first_id=$(last_posted)
+    wait_until "Notify call in the monitor" notify_count_is 1
+    last_notify_args >"$work/notify1"
+    diff -u - "$work/notify1" <<'EOF' || fail "unexpected Notify arguments"
+   string "Fennatrope agent"
+   uint32 0
+   string "dialog-warning"
+   string "Fennatrope agent"
+   string "Offline"
+   array [
+   array [
+   int32 3000
+EOF
+    grep -q '"default"' "$work/monitor.out" || fail "no default action"
+    wait_until "balloon timing out" displayed_is 0
+    expect_count balloon-click 0
+
+    step "a new balloon replaces the one still showing"
+    send "timeout 60000"
+    send "balloon New notification!"
+    wait_until "second posted id" posted_count_is 2
+    wait_until "balloon shown" displayed_is 1
+    send "balloon Online"
+    wait_until "third posted id" posted_count_is 3
+    [[ $(last_posted) == "$first_id" ]] || fail "the id changed: $first_id -> $(last_posted)"
+    wait_until "third Notify call" notify_count_is 3
+    last_notify_args | sed -n 2p | grep -qx "   uint32 $first_id" || fail "replaces_id is not $first_id"
+    displayed_is 1 || fail "$(dunstctl count displayed) notifications shown, expected 1"
+
+    step "the notification service's action on our balloon raises OnBalloonClick once"
+    dunstctl action 0
+    wait_until "balloon click" count_is balloon-click 1
+    dunstctl close
+    wait_until "notification closed" displayed_is 0
+
+    step "a click on another program's notification raises nothing"
+    notify-send --action=default=Open "Other program" "not ours" >"$work/other.out" &
+    wait_until "other notification" displayed_is 1
+    dunstctl action 0
+    wait_until "other program's action" grep -qx default "$work/other.out"
+    # notify-send closes its notification on the action; dunst's window must not be showing it
+    # when the next click comes.
+    wait_until "other notification closed" displayed_is 0
+    wait_until "notification window gone" has_no_window NOTIFICATION
+
+    step "a mouse click on our notification raises OnBalloonClick once"
+    send "balloon Clicked with the mouse"
+    wait_until "posted id" posted_count_is 4
+    wait_until "notification window" has_window NOTIFICATION
+    click_window NOTIFICATION
+    wait_until "balloon click" count_ge balloon-click 2
+    wait_until "notification closed" displayed_is 0
+    # dunst answers this call only after it has sent the signals of all the clicks above, and
+    # they reach the probe in that order: once the answer is in, the count is final.
+    send "balloon Barrier"
+    wait_until "posted id" posted_count_is 5
+    expect_count balloon-click 2
+    ;;
+
+xembed)
+    step "the XEmbed tray is detected and the icon docks"
+    grep -qx 'ready route=qt tray=1' "$out" || fail "wrong route"
+    wait_until "docked icon" icon_xy
+
+    step "Qt's balloon shows and times out by itself"
+    send "warning Offline"
+    wait_until "balloon window" has_window TOOLTIP tray_probe
+    wait_until "balloon timing out" has_no_window TOOLTIP tray_probe
+    expect_count balloon-click 0
+
+    step "a click on the balloon raises OnBalloonClick once"
+    send "timeout 60000"
+    send "balloon New notification!"
+    wait_until "balloon window" has_window TOOLTIP tray_probe
+    click_window TOOLTIP tray_probe
+    wait_until "balloon click" count_is balloon-click 1
+    expect_count click 0
+
+    step "a click on the icon while a balloon shows is a click on the icon"
+    send "balloon Online"
+    wait_until "balloon window" has_window TOOLTIP tray_probe
+    click_icon 1
+    wait_until "icon click" count_is click 1
+    settle_with_right_click
+    expect_count balloon-click 1
+    ;;
+
+none)
+    step "without a tray nothing breaks and balloons go to the notification service"
+    grep -qx 'ready route=dbus tray=0' "$out" || fail "wrong route"
+    send "timeout 60000"
+    send "warning Offline"
+    wait_until "posted id" posted_count_is 1
+    wait_until "notification window" has_window NOTIFICATION
+    click_window NOTIFICATION
+    wait_until "balloon click" count_is balloon-click 1
+    expect_count click 0
+    finish
+    exit 0
+    ;;
+broadcast)
+    step "with a service that sends clicks to everybody, only clicks on our balloons count"
+    grep -qx 'ready route=dbus tray=0' "$out" || fail "wrong route"
+    send "timeout 60000"
+    send "balloon New notification!"
+    wait_until "posted id" posted_count_is 1
+    ours=$(last_posted)
+    notify-send --action=default=Open "Other program" "not ours" >"$work/other.out" &
+    wait_until "other notification" grep -q ' notify-send$' "$work/server.out"
+    other=$(awk '/ notify-send$/ { print $2; exit }' "$work/server.out")
+    [[ $other != "$ours" ]] || fail "the server gave both notifications id $ours"
+    echo "invoke $other default" >&4
+    wait_until "other program's action" grep -qx default "$work/other.out"
+    echo "invoke $ours default" >&4
+    wait_until "balloon click" count_ge balloon-click 1
+    # The server answers this call after it has sent both clicks: the count is final then.
+    send "balloon Barrier"
+    wait_until "posted id" posted_count_is 2
+    expect_count balloon-click 1
+    expect_count click 0
+    finish
+    exit 0
+    ;;
+*) fail "unknown tray kind $tray" ;;
+esac
+
+step "a click on the icon raises OnClick, a double click only one"
+clicks=$(count click) balloon_clicks=$(count balloon-click)
+sleep 0.6 # apart from any earlier click
+click_icon 1
+wait_until "icon click" count_is click $((clicks + 1))
+sleep 0.6
+click_icon 1 2
+settle_with_right_click
+expect_count click $((clicks + 2))
+expect_count balloon-click "$balloon_clicks"
+finish
