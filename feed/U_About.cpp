@@ -1,0 +1,275 @@
+#include "U_About.h"
+
+#include "U_CheckUpdate.h"
+#include "U_Ini.h"
+#include "U_Jpeg.h"
+#include "U_Msg_Box.h"
+#include "U_Program_Picture.h"
+#include "U_URLs.h"
+#include "U_Ver.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+
+namespace {
+
+QPointer<TAboutBox> AboutBox;
+
+QLabel* Make_Label(QWidget* parent, const char* name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    // Addresses and messages are shown as they stand, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void Set_Text_Colour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+void Make_Link(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setUnderline(true);
+    font.setBold(bold);
+    label->setFont(font);
+    Set_Text_Colour(label, Qt::blue);
+    label->setCursor(Qt::PointingHandCursor);
+}
+
+void Set_Caption(QLabel* label, const std::string& text) {
+    label->setText(QString::fromUtf8(text));
+    label->adjustSize();
+}
+
+// The application's standard report of an error that reached the top.
+void Report_Error(const QString& text) {
+    QString title = QString::fromUtf8(Application_Title());
+    if (title.isEmpty())
+        title = QGuiApplication::applicationDisplayName();
+    QMessageBox::critical(QApplication::activeWindow(), title, text);
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About"));
+    setModal(false);
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The texts are laid out for a small dialog font; points follow the desktop's DPI.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    setFixedSize(358, 277);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(128, 246, 75, 25);
+    OKButton->setDefault(true);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setGeometry(0, 6, 353, 235);
+    Credits_TSh = new QWidget;
+    Credits_TSh->setObjectName(QStringLiteral("Credits_TSh"));
+    Inforrmation_TSh = new QWidget;
+    Inforrmation_TSh->setObjectName(QStringLiteral("Inforrmation_TSh"));
+    PageControl1->addTab(Credits_TSh, QStringLiteral("Credits"));
+    PageControl1->addTab(Inforrmation_TSh, QStringLiteral("Inforrmation"));
+    PageControl1->setCurrentWidget(Credits_TSh);
+
+    Ini_Path_L = Make_Label(Inforrmation_TSh, "Ini_Path_L",
+                            QStringLiteral("Path to configuration file:"), 3, 3);
+    Ini_Path_E = new QLineEdit(Inforrmation_TSh);
+    Ini_Path_E->setObjectName(QStringLiteral("Ini_Path_E"));
+    Ini_Path_E->setGeometry(3, 22, 322, 21);
+    Ini_Path_E->setReadOnly(true);
+    QPalette edit_palette = Ini_Path_E->palette();
+    edit_palette.setColor(QPalette::Base, edit_palette.color(QPalette::Button));
+    Ini_Path_E->setPalette(edit_palette);
+
+    Panel1 = new QFrame(Credits_TSh);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(3, 8, 339, 196);
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+
+    ProgramIcon = new QLabel(Panel1);
+    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    ProgramIcon->setGeometry(8, 8, 96, 96);
+    ProgramIcon->setScaledContents(true);
+    // A picture that does not decode leaves the frame empty; the box works on without it.
+    QImage picture = Decode_Jpeg(Program_Picture_Jpeg, Program_Picture_Jpeg_Size);
+    if (!picture.isNull())
+        ProgramIcon->setPixmap(QPixmap::fromImage(picture));
+
+    ProductName_L = Make_Label(Panel1, "ProductName_L", QStringLiteral("Product Name"), 120, 21);
+    Version_L = Make_Label(Panel1, "Version_L", QStringLiteral("Version_L"), 120, 40);
+    Copyright =
+        Make_Label(Panel1, "Copyright",
+                   QStringLiteral("Copyright (c) 2026 the Fennatrope agent authors"), 8, 110);
+    www_main_l = Make_Label(Panel1, "www_main_l", QStringLiteral("www_main_l"), 8, 126);
+    www_agent_l = Make_Label(Panel1, "www_agent_l", QStringLiteral("www_l"), 8, 149);
+    www_doc_l = Make_Label(Panel1, "www_doc_l", QStringLiteral("www_l"), 8, 172);
+    New_Version_L = Make_Label(Panel1, "New_Version_L", QStringLiteral("New_Version_L"), 120, 59);
+    Check_Status_L =
+        Make_Label(Panel1, "Check_Status_L", QStringLiteral("Check_Status_L"), 121, 59);
+    for (QLabel* link : {www_main_l, www_agent_l, www_doc_l})
+        Make_Link(link, false);
+    Make_Link(New_Version_L, true);
+    New_Version_L->setWordWrap(true);
+    New_Version_L->hide();
+    QFont bold = Check_Status_L->font();
+    bold.setBold(true);
+    Check_Status_L->setFont(bold);
+    Check_Status_L->hide();
+    for (QLabel* clickable : {www_main_l, www_agent_l, www_doc_l, New_Version_L})
+        clickable->installEventFilter(this);
+
+    setTabOrder(OKButton, PageControl1);
+    OKButton->setFocus();
+    connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+
+    FormCreate();
+}
+
+TAboutBox::~TAboutBox() {
+    if (AboutBox == this)
+        AboutBox = nullptr;
+}
+
+void TAboutBox::FormCreate() {
+    Set_Caption(ProductName_L, "Fennatrope agent");
+    Set_Caption(Version_L, "Version: " + Prog_Ver_Text);
+    Set_Caption(www_main_l, Main_Site_URL());
+    Set_Caption(www_agent_l, Download_Site_URL());
+    Set_Caption(www_doc_l, Docs_Page_URL());
+    Ini_Path_E->setText(QString::fromUtf8(Ini_FilePath()));
+}
+
+void TAboutBox::setVisible(bool visible) {
+    if (visible && !isVisible() && !FormShow())
+        return;
+    QDialog::setVisible(visible);
+}
+
+bool TAboutBox::FormShow() {
+    if (Is_Singleton)
+        return true;
+    Report_Error(QStringLiteral("Singleton error happened"));
+    return false;
+}
+
+void TAboutBox::done(int result) {
+    setResult(result);
+    close();
+}
+
+void TAboutBox::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TAboutBox::FormClose() {
+    // The box itself goes with the close (WA_DeleteOnClose); the next Show_About_Box builds anew.
+    if (AboutBox == this)
+        AboutBox = nullptr;
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label &&
+            label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            if (label == www_main_l)
+                www_main_lClick();
+            else if (label == www_agent_l)
+                www_agent_lClick();
+            else if (label == www_doc_l)
+                www_doc_lClick();
+            else if (label == New_Version_L)
+                New_Version_LClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAboutBox::Show_Update_Status() {
+    std::string message;
+    std::uint8_t result = Check_Update(message);
+    if (result == 1) {
+        New_Version_L->setText(QString::fromUtf8(message));
+        // A fixed width makes the message wrap onto as many lines as it needs.
+        New_Version_L->resize(210, New_Version_L->heightForWidth(210));
+        New_Version_L->show();
+        Check_Status_L->hide();
+    } else if (result == 2) {
+        New_Version_L->hide();
+        Set_Caption(Check_Status_L, "Version is up-to-date");
+        Check_Status_L->show();
+    } else {
+        Set_Caption(Check_Status_L, "Failed to connect to site!");
+        Check_Status_L->show();
+        New_Version_L->hide();
+    }
+}
+
+void TAboutBox::OKButtonClick() {
+    setResult(QDialog::Accepted);
+    close();
+}
+
+void TAboutBox::www_main_lClick() {
+    Open_Main_Site();
+}
+void TAboutBox::www_agent_lClick() {
+    Open_Download_Site();
+}
+void TAboutBox::www_doc_lClick() {
+    Open_Docs_Page();
+}
+void TAboutBox::New_Version_LClick() {
+    Open_New_Version_Page();
+}
+
+void Show_About_Box() {
+    if (!AboutBox) {
+        // Owned by no window: the box lives until it is closed, apart from the main window.
+        AboutBox = new TAboutBox;
+        AboutBox->Is_Singleton = true;
+        // A box still open when the program ends goes with the application.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, AboutBox.data(),
+                         [box = AboutBox.data()] { delete box; });
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            AboutBox->move(screen->availableGeometry().center() - AboutBox->rect().center());
+    }
+    TAboutBox* box = AboutBox;
+    box->show();
+    box->raise();
+    box->activateWindow();
+    box->Show_Update_Status();
+}
+
+void Close_About_Box() {
+    if (AboutBox)
+        AboutBox->close();
+}
+
+TAboutBox* Current_About_Box() {
+    return AboutBox;
+}

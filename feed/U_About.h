@@ -1,0 +1,74 @@
+// The About box: name, version, links, the outcome of an update check and the configuration path.
+#pragma once
+
+#include <QDialog>
+
+class QCloseEvent;
+class QEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+    // Runs the update check and shows its outcome in New_Version_L or Check_Status_L.
+    void Show_Update_Status();
+
+    // Refuses to become visible unless Show_About_Box made this box (see FormShow).
+    void setVisible(bool visible) override;
+    // Every way of ending the dialog (OK, Enter, Escape) closes and releases it like its close
+    // button does.
+    void done(int result) override;
+
+    QPushButton* OKButton;
+    QTabWidget* PageControl1;
+    QWidget* Credits_TSh;
+    QWidget* Inforrmation_TSh;
+    QLabel* Ini_Path_L;
+    QLineEdit* Ini_Path_E;
+    QFrame* Panel1;
+    QLabel* ProgramIcon;
+    QLabel* ProductName_L;
+    QLabel* Version_L;
+    QLabel* Copyright;
+    QLabel* www_main_l;
+    QLabel* www_agent_l;
+    QLabel* www_doc_l;
+    QLabel* New_Version_L;
+    QLabel* Check_Status_L;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Set by Show_About_Box, which is the one way to show a box.
+    bool Is_Singleton = false;
+    friend void Show_About_Box();
+
+    void FormCreate();
+    // False, after the error has been reported, when the box must not be shown.
+    bool FormShow();
+    void FormClose();
+    void OKButtonClick();
+    void www_main_lClick();
+    void www_agent_lClick();
+    void www_doc_lClick();
+    void New_Version_LClick();
+};
+
+// Creates the box when there is none, shows it (or brings it to the front) and runs the update
+// check anew.
+void Show_About_Box();
+// Closes and releases the box, if there is one.
+void Close_About_Box();
+// The one box, or nullptr while there is none.
+TAboutBox* Current_About_Box();

@@ -1,0 +1,85 @@
+#include "U_CheckUpdate.h"
+
+#include "Build_Config.h"
+#include "U_Files.h"
+#include "U_Http.h"
+#include "U_URLs.h"
+#include "U_Ver.h"
+#include "U_Xml_Text.h"
+
+#include <charconv>
+
+bool Parse_Version_Number(const std::string& text, std::int32_t& value) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string::npos)
+        return false;
+    const char* first = text.data() + at;
+    const char* last = text.data() + text.size();
+    // from_chars takes a "-" but not a "+".
+    if (*first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    std::int32_t parsed = 0;
+    auto [end, error] = std::from_chars(first, last, parsed, 10);
+    if (error != std::errc() || end != last)
+        return false;
+    value = parsed;
+    return true;
+}
+
+std::uint8_t Check_Version_File(std::string_view file, std::int32_t running_major,
+                                std::int32_t running_minor, std::string& message) {
+    message.clear();
+    try {
+        pugi::xml_document document;
+        if (!document.load_buffer(file.data(), file.size(), Xml_Parse_Options))
+            return 0;
+        pugi::xml_node root = document.document_element();
+        std::string text;
+        std::int32_t major = 0;
+        std::int32_t minor = 0;
+        if (!Xml_Child_Text(root, "MAJOR", text) || !Parse_Version_Number(text, major))
+            return 0;
+        if (!Xml_Child_Text(root, "MINOR", text) || !Parse_Version_Number(text, minor))
+            return 0;
+        // The token tells the maker's own file from anything else served at that address.
+        if (!Xml_Child_Text(root, "VALIDATE_XML", text) || text != FENNATROPE_VALIDATE_TOKEN)
+            return 0;
+        if (major > running_major || (major == running_major && minor > running_minor)) {
+            message = "New version " + std::to_string(static_cast<std::uint32_t>(major)) + "." +
+                      std::to_string(static_cast<std::uint32_t>(minor)) +
+                      " of Fennatrope agent available! Click to open the download page in browser!";
+            return 1;
+        }
+        return 2;
+    } catch (...) {
+        message.clear();
+        return 0;
+    }
+}
+
+std::uint8_t Check_Update(std::string& message) {
+    message.clear();
+    try {
+        const std::string location = Version_File_URL();
+        std::string file;
+        if (Debug_Mode) {
+            if (!Read_Whole_File(location, file))
+                return 0;
+        } else {
+            T_Http_Settings settings;
+            // No credentials travel with this request, so a moved file may be followed.
+            settings.Follow_Redirects = true;
+            settings.Max_Redirects = 5;
+            T_Http_Client http(settings);
+            T_Http_Reply reply;
+            std::string error;
+            if (!http.Get(location, reply, error) || reply.Status < 200 || reply.Status > 299)
+                return 0;
+            file = std::move(reply.Body);
+        }
+        return Check_Version_File(file, Prog_Ver_Major, Prog_Ver_Minor, message);
+    } catch (...) {
+        message.clear();
+        return 0;
+    }
+}

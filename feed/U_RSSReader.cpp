@@ -1,0 +1,159 @@
+#include "U_RSSReader.h"
+
+#include "U_Http.h"
+#include "U_Xml_Text.h"
+
+#include <cstring>
+
+namespace {
+
+// The four texts of an item, read in the order title, pubDate, link, description: when one of
+// them cannot be read, the ones before it are kept in the record.
+bool Read_Item(pugi::xml_node node, T_RSS_Record& record) {
+    // One pass over the children finds the first element of each name.
+    pugi::xml_node title, pub_date, link, description;
+    int missing = 4;
+    for (pugi::xml_node child = node.first_child(); child && missing > 0;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        // Dispatch on the first letter: one comparison per child instead of up to four.
+        const char* name = child.name();
+        pugi::xml_node* slot = nullptr;
+        switch (name[0]) {
+        case 't':
+            slot = std::strcmp(name + 1, "itle") == 0 ? &title : nullptr;
+            break;
+        case 'p':
+            slot = std::strcmp(name + 1, "ubDate") == 0 ? &pub_date : nullptr;
+            break;
+        case 'l':
+            slot = std::strcmp(name + 1, "ink") == 0 ? &link : nullptr;
+            break;
+        case 'd':
+            slot = std::strcmp(name + 1, "escription") == 0 ? &description : nullptr;
+            break;
+        default:
+            break;
+        }
+        if (slot && !*slot) {
+            *slot = child;
+            --missing;
+        }
+    }
+    return Xml_Element_Text(title, record.title) && Xml_Element_Text(pub_date, record.pubDate) &&
+           Xml_Element_Text(link, record.link) && Xml_Element_Text(description, record.description);
+}
+
+T_Http_Settings Feed_Http_Settings() {
+    T_Http_Settings settings;
+    // The feed request carries no credentials, so following a redirect gives nothing away.
+    settings.Follow_Redirects = true;
+    settings.Max_Redirects = 5;
+    return settings;
+}
+
+} // namespace
+
+T_RSS_Reader::T_RSS_Reader(const std::string& feed_address)
+    : Feed_Address(feed_address), Items(std::make_shared<T_RSS_Array>()) {}
+
+T_RSS_Reader::~T_RSS_Reader() = default;
+
+T_Refresh_Result T_RSS_Reader::Read_Feed() {
+    try {
+        if (!Http) {
+            Http = std::make_unique<T_Http_Client>(Feed_Http_Settings());
+            Http->Set_Wait_Function(Wait);
+        }
+        T_Http_Reply reply;
+        std::string error;
+        if (!Http->Get(Feed_Address, reply, error) || reply.Status < 200 || reply.Status > 299)
+            return rr_Failed;
+        // The reply body is ours, so the parser may work inside it instead of on a copy.
+        pugi::xml_document document;
+        if (!document.load_buffer_inplace(reply.Body.data(), reply.Body.size(), Xml_Parse_Options))
+            return rr_Failed;
+        return Read_Document(document);
+    } catch (...) {
+        return rr_Failed;
+    }
+}
+
+T_Refresh_Result T_RSS_Reader::Parse_Feed(std::string_view text) {
+    try {
+        pugi::xml_document document;
+        if (!document.load_buffer(text.data(), text.size(), Xml_Parse_Options))
+            return rr_Failed;
+        return Read_Document(document);
+    } catch (...) {
+        return rr_Failed;
+    }
+}
+
+// An error before the first date has been compared leaves the list and the stored date as they
+// were. An error while the items are read leaves the new date stored and the list with the
+// records read so far, the last one possibly part-filled: the next read of the same feed then
+// reports no change.
+T_Refresh_Result T_RSS_Reader::Read_Document(const pugi::xml_document& document) {
+    // The channel is the root's first child by position, whatever it is. When that is text, it
+    // is a channel without items.
+    pugi::xml_node root = document.document_element();
+    pugi::xml_node item;
+    if (!Xml_Starts_With_Text(root)) {
+        pugi::xml_node channel = root.first_child();
+        if (!channel)
+            return rr_Failed;
+        item = Xml_Child_Element(channel, "item");
+    }
+    std::string first_date;
+    if (item && !Xml_Child_Text(item, "pubDate", first_date))
+        return rr_Failed;
+    if (first_date == Last_First_Date)
+        return rr_No_Change;
+
+    Last_First_Date = std::move(first_date);
+    Clear_Items();
+    std::size_t count = 0;
+    for (pugi::xml_node node = item; node; node = node.next_sibling())
+        ++count;
+    Items->reserve(count);
+    // Every node after the first item is read as an item, whatever its name or kind; one
+    // without the four children gives a record of empty texts.
+    for (pugi::xml_node node = item; node; node = node.next_sibling()) {
+        std::size_t index = Add_Item();
+        if (!Read_Item(node, (*Items)[index]))
+            return rr_Failed;
+    }
+    return rr_New_Data;
+}
+
+void T_RSS_Reader::Get_Items(std::shared_ptr<const T_RSS_Array>& items) const {
+    items = Items;
+}
+
+void T_RSS_Reader::Get_Link(int index, std::string& link) const {
+    link.clear();
+    if (index >= 0 && static_cast<std::size_t>(index) < Items->size()) {
+        try {
+            link = (*Items)[static_cast<std::size_t>(index)].link;
+        } catch (...) {
+            link.clear();
+        }
+    }
+}
+
+void T_RSS_Reader::Set_Wait_Function(std::function<void()> wait) {
+    Wait = std::move(wait);
+    if (Http)
+        Http->Set_Wait_Function(Wait);
+}
+
+std::size_t T_RSS_Reader::Add_Item() {
+    Items->emplace_back();
+    return Items->size() - 1;
+}
+
+void T_RSS_Reader::Clear_Items() {
+    Items = std::make_shared<T_RSS_Array>();
+}

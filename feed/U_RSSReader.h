@@ -1,0 +1,65 @@
+// The site's RSS product feed: the items of its channel as a list, and whether a read changed it.
+#pragma once
+
+#include "U_Refresh_Result.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Texts are UTF-8, pubDate exactly as the feed writes it.
+struct T_RSS_Record {
+    std::string title;
+    std::string description;
+    std::string link;
+    std::string pubDate;
+};
+
+using T_RSS_Array = std::vector<T_RSS_Record>;
+
+class T_Http_Client;
+namespace pugi {
+class xml_document;
+}
+
+class T_RSS_Reader {
+public:
+    explicit T_RSS_Reader(const std::string& feed_address);
+    ~T_RSS_Reader();
+    T_RSS_Reader(const T_RSS_Reader&) = delete;
+    T_RSS_Reader& operator=(const T_RSS_Reader&) = delete;
+
+    // Fetches and reads the feed. rr_New_Data: the first item's pubDate differs from the one of
+    // the last read that rebuilt the list, and the list has been rebuilt; rr_No_Change: it is
+    // the same, and nothing was touched; rr_Failed: any error. Never throws.
+    T_Refresh_Result Read_Feed();
+
+    // The same on a document already at hand instead of a fetch of the feed address.
+    T_Refresh_Result Parse_Feed(std::string_view document);
+
+    // The current list. A read that rebuilds the list starts a new one, so what the caller holds
+    // never changes under it.
+    void Get_Items(std::shared_ptr<const T_RSS_Array>& items) const;
+
+    // The link of item index, or "" when there is no such item. Never fails.
+    void Get_Link(int index, std::string& link) const;
+
+    // Runs while the feed request waits (the desktop shell keeps its window painted with it).
+    void Set_Wait_Function(std::function<void()> wait);
+
+private:
+    std::unique_ptr<T_Http_Client> Http;
+    std::string Feed_Address;
+    std::shared_ptr<T_RSS_Array> Items;
+    // The first item's pubDate as of the last read that rebuilt the list.
+    std::string Last_First_Date;
+    std::function<void()> Wait;
+
+    T_Refresh_Result Read_Document(const pugi::xml_document& document);
+    // Appends an empty record to the current list; returns its index.
+    std::size_t Add_Item();
+    // Starts a new, empty list; lists handed out before keep their items.
+    void Clear_Items();
+};

@@ -1,0 +1,408 @@
+#include "Temp_Folder.h"
+#include "Test_Site.h"
+#include "U_Files.h"
+#include "U_RSSReader.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Feed_Path = "/data_extraction/latest_product/feed/";
+
+// A loopback address where nothing listens: a port the system handed out and took back.
+std::string Dead_Address() {
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return "http://127.0.0.1:" + std::to_string(port);
+}
+
+// An RSS document around the given item elements (and whatever else the channel should hold).
+std::string Rss(const std::string& channel_content) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rss version=\"2.0\"><channel>" +
+           channel_content + "</channel></rss>\n";
+}
+
+std::string Item(const std::string& title, const std::string& date) {
+    return "<item><title>" + title + "</title><link>https://fennatrope.example/p/" + title +
+           "/</link><description>About " + title + "</description><pubDate>" + date +
+           "</pubDate></item>";
+}
+
+// Three products, newest first, as the site lists them.
+const std::string A = Item("A", "Thu, 03 Dec 2026 10:00:00 +0000");
+const std::string B = Item("B", "Wed, 02 Dec 2026 10:00:00 +0000");
+const std::string C = Item("C", "Tue, 01 Dec 2026 10:00:00 +0000");
+const std::string Feed_ABC = Rss(A + B + C);
+
+std::vector<std::string> Titles(const T_RSS_Array& items) {
+    std::vector<std::string> titles;
+    for (const auto& r : items)
+        titles.push_back(r.title);
+    return titles;
+}
+
+class Feed_Site : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(Site.Start(), 0); }
+    std::string Feed_URL() const { return Site.Base_URL() + Feed_Path; }
+    T_Test_Site Site;
+};
+
+// ---- Sequences of reads ---------------------------------------------------------------------
+
+struct T_Read_Step {
+    std::string Feed;                        // served for this read (unless a fault answers)
+    T_Site_Fault Fault = T_Site_Fault::None; // one request misbehaves
+    T_Refresh_Result Expected;
+    std::vector<std::string> Titles; // the list after the read
+    bool Same_List = false;          // the very list object of the read before
+};
+
+struct T_Read_Case {
+    const char* Name;
+    std::vector<T_Read_Step> Steps;
+};
+
+void PrintTo(const T_Read_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Read_Sequence : public Feed_Site, public ::testing::WithParamInterface<T_Read_Case> {};
+
+TEST_P(Read_Sequence, ResultsAndListFollowTheFirstItemsDate) {
+    T_RSS_Reader reader(Feed_URL());
+    std::shared_ptr<const T_RSS_Array> before;
+    reader.Get_Items(before);
+    int n = 0;
+    for (const T_Read_Step& step : GetParam().Steps) {
+        SCOPED_TRACE("read " + std::to_string(++n));
+        Site.Set_Feed(step.Feed);
+        if (step.Fault != T_Site_Fault::None)
+            Site.Set_Fault(T_Site_Endpoint::Feed, step.Fault, 1);
+        EXPECT_EQ(reader.Read_Feed(), step.Expected);
+        std::shared_ptr<const T_RSS_Array> items;
+        reader.Get_Items(items);
+        ASSERT_TRUE(items);
+        EXPECT_EQ(Titles(*items), step.Titles);
+        if (step.Same_List) {
+            EXPECT_EQ(items, before);
+        }
+        before = items;
+    }
+}
+
+const std::vector<std::string> ABC = {"A", "B", "C"};
+const std::string B_Renamed = Item("B2", "Wed, 02 Dec 2026 10:00:00 +0000");
+const std::string New_First = Item("N", "Fri, 04 Dec 2026 10:00:00 +0000");
+const std::string No_Date =
+    "<item><title>A</title><link>https://fennatrope.example/p/A/</link></item>";
+const std::string Empty_Date = "<item><title>A</title><pubDate></pubDate></item>";
+// Well-formed, so only the status can tell it from a feed.
+const std::string Xml_Looking_Error = "<html><body>Server Error (500)</body></html>";
+const std::string Html_Page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Down"
+                              "</title></head><body><p>Back soon<br></body></html>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, Read_Sequence,
+    ::testing::Values(
+        T_Read_Case{"same_feed_again",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        T_Read_Case{"later_item_changed_under_the_same_first_date",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Rss(A + B_Renamed + C), T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        T_Read_Case{"new_first_item_rebuilds_the_whole_list",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Rss(New_First + A + B_Renamed + C),
+                      T_Site_Fault::None,
+                      rr_New_Data,
+                      {"N", "A", "B2", "C"}}}},
+        T_Read_Case{"no_items_at_start",
+                    {{Rss("<title>Latest</title>"), T_Site_Fault::None, rr_No_Change, {}, true}}},
+        T_Read_Case{"items_then_none",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Rss("<title>Latest</title>"), T_Site_Fault::None, rr_New_Data, {}}}},
+        T_Read_Case{"first_item_without_pubDate_at_start",
+                    {{Rss(No_Date + B + C), T_Site_Fault::None, rr_No_Change, {}, true}}},
+        T_Read_Case{"first_item_with_empty_pubDate_until_it_gets_one",
+                    {{Rss(Empty_Date + B + C), T_Site_Fault::None, rr_No_Change, {}, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC}}},
+        T_Read_Case{"non_item_element_after_the_items",
+                    {{Rss(A + B + "<lastBuildDate>Thu, 03 Dec 2026</lastBuildDate>"),
+                      T_Site_Fault::None,
+                      rr_New_Data,
+                      {"A", "B", ""}}}},
+        // The channel is the root's first child by position, so anything in front of it
+        // leaves a channel without items.
+        T_Read_Case{"text_in_front_of_the_channel",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {"<rss>Latest<channel>" + A + B + "</channel></rss>",
+                      T_Site_Fault::None,
+                      rr_New_Data,
+                      {}}}},
+        T_Read_Case{"comment_in_front_of_the_channel",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {"<rss><!-- generated --><channel>" + A + B + "</channel></rss>",
+                      T_Site_Fault::None,
+                      rr_New_Data,
+                      {}}}},
+        T_Read_Case{"error_status_with_a_well_formed_body",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Feed_ABC, T_Site_Fault::Status_500, rr_Failed, ABC, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        T_Read_Case{"html_page_that_is_not_xml",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Html_Page, T_Site_Fault::None, rr_Failed, ABC, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        T_Read_Case{"empty_reply",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Feed_ABC, T_Site_Fault::Status_204, rr_Failed, ABC, true}}},
+        T_Read_Case{"connection_dropped_mid_body",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Feed_ABC, T_Site_Fault::Drop, rr_Failed, ABC, true}}},
+        T_Read_Case{"root_without_a_channel",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {"<rss version=\"2.0\"/>", T_Site_Fault::None, rr_Failed, ABC, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        T_Read_Case{"first_pubDate_that_is_not_text",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Rss("<item><title>X</title><pubDate><b>today</b></pubDate></item>" + B),
+                      T_Site_Fault::None, rr_Failed, ABC, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- Texts of the records ---------------------------------------------------------------------
+
+TEST_F(Feed_Site, RecordsCarryTheFourTextsInFeedOrder) {
+    Site.Set_Feed(Make_Feed_Xml({
+        {"Caf\xc3\xa9 & cr\xc3\xa8me <new>", "https://fennatrope.example/p/1/?a=1&b=2",
+         "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac 5", "Thu, 03 Dec 2026 10:00:00 +0000"},
+        {"Second", "https://fennatrope.example/p/2/", "Two", "Wed, 02 Dec 2026 10:00:00 +0000"},
+        {"Third", "https://fennatrope.example/p/3/", "Three", "Tue, 01 Dec 2026 10:00:00 +0000"},
+    }));
+    T_RSS_Reader reader(Feed_URL());
+    ASSERT_EQ(reader.Read_Feed(), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    ASSERT_EQ(items->size(), 3u);
+    const T_RSS_Record& first = (*items)[0];
+    EXPECT_EQ(first.title, "Caf\xc3\xa9 & cr\xc3\xa8me <new>");
+    EXPECT_EQ(first.link, "https://fennatrope.example/p/1/?a=1&b=2");
+    EXPECT_EQ(first.description, "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac 5");
+    EXPECT_EQ(first.pubDate, "Thu, 03 Dec 2026 10:00:00 +0000");
+    EXPECT_EQ((*items)[2].title, "Third");
+    EXPECT_EQ((*items)[2].link, "https://fennatrope.example/p/3/");
+}
+
+TEST_F(Feed_Site, DescriptionMissingOrInCdata) {
+    Site.Set_Feed(Rss("<item><title>No text</title><pubDate>d1</pubDate></item>"
+                      "<item><title>Markup</title><description><![CDATA[<p>Bold & <b>new</b>"
+                      "</p>]]></description></item>"
+                      "<item><title>Spaces</title><description>   </description></item>"));
+    T_RSS_Reader reader(Feed_URL());
+    ASSERT_EQ(reader.Read_Feed(), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    ASSERT_EQ(items->size(), 3u);
+    EXPECT_EQ((*items)[0].description, "");
+    EXPECT_EQ((*items)[1].description, "<p>Bold & <b>new</b></p>");
+    EXPECT_EQ((*items)[2].description, "");
+}
+
+// A text that cannot be read while the items are read: the new date is already kept and the
+// list holds what was read up to there, so the same feed again counts as unchanged.
+TEST_F(Feed_Site, UnreadableTextWhileReadingItemsKeepsWhatWasRead) {
+    const std::string broken = Rss(A +
+                                   "<item><title>B</title><pubDate>d2</pubDate><link>l2</link>"
+                                   "<description>Two <b>bold</b> words</description></item>" +
+                                   C);
+    Site.Set_Feed(broken);
+    T_RSS_Reader reader(Feed_URL());
+    EXPECT_EQ(reader.Read_Feed(), rr_Failed);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    ASSERT_EQ(items->size(), 2u);
+    EXPECT_EQ((*items)[0].description, "About A");
+    const T_RSS_Record& partial = (*items)[1];
+    EXPECT_EQ(partial.title, "B");
+    EXPECT_EQ(partial.pubDate, "d2");
+    EXPECT_EQ(partial.link, "l2");
+    EXPECT_EQ(partial.description, "");
+    std::string link;
+    reader.Get_Link(1, link);
+    EXPECT_EQ(link, "l2");
+
+    EXPECT_EQ(reader.Read_Feed(), rr_No_Change);
+    Site.Set_Feed(Rss(New_First + A));
+    EXPECT_EQ(reader.Read_Feed(), rr_New_Data);
+}
+
+// The text of an element: nothing, one text or one CDATA section. Anything else (comments and
+// processing instructions included) fails the read.
+struct T_Text_Case {
+    const char* Name;
+    std::string Content;
+    bool Readable;
+    std::string Text;
+};
+
+void PrintTo(const T_Text_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Item_Text : public ::testing::TestWithParam<T_Text_Case> {};
+
+TEST_P(Item_Text, IsOneTextOrNothing) {
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    const std::string feed =
+        Rss("<item><title>" + GetParam().Content + "</title><pubDate>d1</pubDate></item>");
+    ASSERT_EQ(reader.Parse_Feed(feed), GetParam().Readable ? rr_New_Data : rr_Failed);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].title, GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, Item_Text,
+    ::testing::Values(T_Text_Case{"empty", "", true, ""},
+                      T_Text_Case{"blanks_only", " \n\t ", true, ""},
+                      T_Text_Case{"text", " two  words ", true, " two  words "},
+                      T_Text_Case{"entities", "a &amp; b &#x20AC;", true, "a & b \xe2\x82\xac"},
+                      T_Text_Case{"cdata", "<![CDATA[x < y]]>", true, "x < y"},
+                      T_Text_Case{"empty_cdata", "<![CDATA[]]>", true, ""},
+                      T_Text_Case{"text_then_cdata", "a<![CDATA[b]]>", false, ""},
+                      T_Text_Case{"cdata_then_text", "<![CDATA[a]]>b", false, ""},
+                      T_Text_Case{"text_then_comment", "a<!-- c -->", false, ""},
+                      T_Text_Case{"comment_then_text", "<!-- c -->a", false, ""},
+                      T_Text_Case{"comment_only", "<!-- c -->", false, ""},
+                      T_Text_Case{"processing_instruction", "a<?pi x?>", false, ""},
+                      T_Text_Case{"text_then_element", "a<b/>", false, ""},
+                      T_Text_Case{"element_only", "<b>x</b>", false, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Feed_Fetch, UnreachableAddressLeavesListAndDate) {
+    T_RSS_Reader reader(Dead_Address() + Feed_Path);
+    ASSERT_EQ(reader.Parse_Feed(Feed_ABC), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> before, after;
+    reader.Get_Items(before);
+    EXPECT_EQ(reader.Read_Feed(), rr_Failed);
+    reader.Get_Items(after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(reader.Parse_Feed(Feed_ABC), rr_No_Change);
+}
+
+TEST_F(Feed_Site, ListHandedOutIsNotChangedByLaterReads) {
+    Site.Set_Feed(Feed_ABC);
+    T_RSS_Reader reader(Feed_URL());
+    ASSERT_EQ(reader.Read_Feed(), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> held;
+    reader.Get_Items(held);
+    Site.Set_Feed(Rss(New_First));
+    ASSERT_EQ(reader.Read_Feed(), rr_New_Data);
+    Site.Set_Feed(Rss(Item("M", "Sat, 05 Dec 2026") + "<item><title><b>x</b></title></item>"));
+    ASSERT_EQ(reader.Read_Feed(), rr_Failed);
+    EXPECT_EQ(Titles(*held), ABC);
+}
+
+// ---- Retrieval ------------------------------------------------------------------------------
+
+TEST_F(Feed_Site, FollowsRedirectsWithoutCredentials) {
+    T_Test_Site moved;
+    ASSERT_NE(moved.Start(), 0);
+    moved.Set_Feed(Feed_ABC);
+    Site.Set_Redirect_Target(moved.Base_URL() + Feed_Path);
+    Site.Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Redirect_302);
+
+    T_RSS_Reader reader(Feed_URL());
+    EXPECT_EQ(reader.Read_Feed(), rr_New_Data);
+    ASSERT_EQ(moved.Request_Count(T_Site_Endpoint::Feed), 1);
+    EXPECT_EQ(moved.Requests()[0].Authorization, "");
+    EXPECT_EQ(Site.Requests()[0].Authorization, "");
+}
+
+TEST_F(Feed_Site, EndlessRedirectsFail) {
+    Site.Set_Redirect_Target(Feed_URL());
+    Site.Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Redirect_302);
+    T_RSS_Reader reader(Feed_URL());
+    EXPECT_EQ(reader.Read_Feed(), rr_Failed);
+    // The first request and five redirects, then it gives up.
+    EXPECT_EQ(Site.Request_Count(T_Site_Endpoint::Feed), 6);
+}
+
+// ---- Get_Link ---------------------------------------------------------------------------------
+
+struct T_Link_Case {
+    int Items;
+    int Index;
+    std::string Expected;
+};
+
+class Get_Link : public ::testing::TestWithParam<T_Link_Case> {};
+
+TEST_P(Get_Link, GivesTheItemsLinkOrNothing) {
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    if (GetParam().Items > 0) {
+        ASSERT_EQ(reader.Parse_Feed(Make_Feed_Xml(GetParam().Items)), rr_New_Data);
+    }
+    std::string link = "stale";
+    reader.Get_Link(GetParam().Index, link);
+    EXPECT_EQ(link, GetParam().Expected);
+}
+
+// Make_Feed_Xml(n) numbers its products from n down to 1.
+INSTANTIATE_TEST_SUITE_P(
+    Feed, Get_Link,
+    ::testing::Values(T_Link_Case{300, 299, "https://fennatrope.example/products/1/"},
+                      T_Link_Case{300, 0, "https://fennatrope.example/products/300/"},
+                      T_Link_Case{300, 300, ""}, T_Link_Case{300, -1, ""}, T_Link_Case{0, 0, ""}));
+
+// ---- Hostile documents ------------------------------------------------------------------------
+
+TEST(Feed_Document, EntityBombExpandsNothing) {
+    std::string bomb;
+    ASSERT_TRUE(Read_Whole_File(std::string(FENNATROPE_TEST_DATA) + "/feed/entity_bomb.xml", bomb));
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    ASSERT_EQ(reader.Parse_Feed(bomb), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ((*items)[0].title, "&lol9;");
+    // The five predefined entities still are what they are.
+    EXPECT_EQ((*items)[0].description, "&lol9;&<>\"'");
+}
+
+TEST(Feed_Document, ExternalEntityReadsNoFile) {
+    T_Temp_Folder folder;
+    const std::string secret = folder / "secret.txt";
+    ASSERT_TRUE(Write_File_Atomically(secret, "do-not-leak"));
+    const std::string feed =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY xxe SYSTEM \"file://" + secret +
+        "\">]>\n<rss><channel><item><title>&xxe;</title>"
+        "<pubDate>d1</pubDate></item></channel></rss>";
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    ASSERT_EQ(reader.Parse_Feed(feed), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    EXPECT_EQ((*items)[0].title.find("do-not-leak"), std::string::npos);
+}
+
+} // namespace
