@@ -8,8 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <mutex>
+#include <netinet/in.h>
 #include <set>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -39,6 +43,32 @@ const char* Path_Of(T_Site_Endpoint e) {
         return "/agent/agentversion.xml";
     }
     return "/";
+}
+
+// Shuts down the connections this process accepted on port. The server waits for an idle
+// keep-alive connection to lapse (up to its keep-alive time-out) before it can stop; a client
+// still alive in the test would otherwise hold Stop for that long. shutdown() leaves the
+// descriptors to their owner, so nothing is closed under the server's feet.
+void Shut_Down_Accepted_Connections(int port) {
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        int fd = std::atoi(entry->d_name);
+        if (fd <= 2 || fd == ::dirfd(dir))
+            continue;
+        sockaddr_in local{};
+        socklen_t size = sizeof local;
+        int listening = 0;
+        socklen_t flag_size = sizeof listening;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0 ||
+            local.sin_family != AF_INET || ntohs(local.sin_port) != port)
+            continue;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_size) == 0 && listening)
+            continue;
+        ::shutdown(fd, SHUT_RDWR);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -103,7 +133,8 @@ struct T_Test_Site::T_Impl {
         case T_Site_Fault::Status_401:
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"site\"");
-            res.set_content("<html>Unauthorized</html>", "text/html");
+            // JSON, as the site's own refusal: a client must go by the status, not the body.
+            res.set_content(R"({"detail": "Invalid username/password."})", "application/json");
             return true;
         case T_Site_Fault::Status_500:
             res.status = 500;
@@ -143,6 +174,30 @@ struct T_Test_Site::T_Impl {
                         return false;
                     std::string chunk = offset == 0 ? "\"" : "";
                     chunk += block.substr(0, std::min(length, block.size()) - chunk.size());
+                    return sink.write(chunk.data(), chunk.size());
+                });
+            return true;
+        }
+        case T_Site_Fault::Huge_Chunked: {
+            std::uint64_t size;
+            {
+                std::lock_guard<std::mutex> guard(Lock);
+                size = Huge_Size;
+            }
+            res.status = 200;
+            res.set_chunked_content_provider(
+                "application/json", [this, size](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string block(64 * 1024, 'x');
+                    if (Is_Stopping())
+                        return false;
+                    if (offset >= size) {
+                        sink.done();
+                        return true;
+                    }
+                    std::string chunk = offset == 0 ? "\"" : "";
+                    std::size_t want = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(size - offset, block.size()));
+                    chunk += block.substr(0, want - chunk.size());
                     return sink.write(chunk.data(), chunk.size());
                 });
             return true;
@@ -258,6 +313,9 @@ T_Test_Site::T_Test_Site() : Impl(std::make_unique<T_Impl>()) {
     }
     // One connection should carry a whole run of polls, as a real site's keep-alive allows.
     s.set_keep_alive_max_count(100000);
+    // Without it a reply's header and body writes meet the client's delayed ACK, and every
+    // request on a reused connection waits some 40 ms.
+    s.set_tcp_nodelay(true);
     s.set_keep_alive_timeout(120);
     s.set_read_timeout(60);
     s.set_write_timeout(60);
@@ -275,6 +333,10 @@ int T_Test_Site::Start(int port) {
         return 0;
     Impl->Port = port;
     Impl->Thread = std::thread([this] { Impl->Server.listen_after_bind(); });
+    // A stop() that comes before the accept loop runs is lost, and Stop() would then wait for
+    // ever; so Start returns only once the site accepts connections.
+    for (int i = 0; i < 5000 && !s.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return port;
 }
 
@@ -287,6 +349,7 @@ void T_Test_Site::Stop() {
     }
     Impl->Stopping_Cv.notify_all();
     Impl->Server.stop();
+    Shut_Down_Accepted_Connections(Impl->Port);
     Impl->Thread.join();
 }
 

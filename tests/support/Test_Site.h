@@ -29,6 +29,7 @@ enum class T_Site_Fault {
     Huge,           // 200 streaming Huge_Size bytes of a JSON string
     Drop,           // promises a body, sends part of it, then closes the connection
     Trickle,        // 200 sending one byte a second
+    Huge_Chunked,   // like Huge, but chunked: the client learns the size only as bytes arrive
 };
 
 struct T_Site_Request {

@@ -1,0 +1,564 @@
+#include "U_API_Wrapper.h"
+
+#include "U_Files.h"
+#include "U_Ini.h"
+#include "U_PW.h"
+#include "U_URLs.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+using rapidjson::Document;
+using rapidjson::Value;
+
+// The one web API version this client speaks.
+constexpr std::int32_t Local_API_Version = 1;
+
+constexpr std::string_view File_Suffix = "_notifications.txt";
+
+// Stops after the first complete value, so text after it is ignored; iterative, so a body
+// nested a million levels deep costs heap, not stack. The bytes are not validated as UTF-8:
+// the members that need it are checked one by one.
+constexpr unsigned Parse_Flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+
+bool Parse_Json(Document& doc, std::string_view body) {
+    doc.Parse<Parse_Flags>(body.data() ? body.data() : "", body.size());
+    return !doc.HasParseError();
+}
+
+std::string_view Name_Of(const Value& name) {
+    return {name.GetString(), name.GetStringLength()};
+}
+
+// The value of the first member called name; null when obj is no object or lacks it.
+const Value* Member(const Value* obj, std::string_view name) {
+    if (!obj || !obj->IsObject())
+        return nullptr;
+    for (auto m = obj->MemberBegin(); m != obj->MemberEnd(); ++m)
+        if (Name_Of(m->name) == name)
+            return &m->value;
+    return nullptr;
+}
+
+// Integers in range as they are, fractions truncated toward zero; anything else reads as 0.
+std::int32_t As_Int32(const Value* v) {
+    if (!v || !v->IsNumber())
+        return 0;
+    if (v->IsInt())
+        return v->GetInt();
+    if (v->IsDouble()) {
+        double d = v->GetDouble();
+        if (d > -2147483649.0 && d < 2147483648.0)
+            return static_cast<std::int32_t>(d);
+    }
+    return 0;
+}
+
+void Assign_As_Read(std::string& out, const Value* v) {
+    if (v && v->IsString())
+        out.assign(v->GetString(), v->GetStringLength());
+    else
+        out.clear();
+}
+
+void Assign_UTF8(std::string& out, const Value* v) {
+    if (v && v->IsString() && Is_Well_Formed_UTF8({v->GetString(), v->GetStringLength()}))
+        out.assign(v->GetString(), v->GetStringLength());
+    else
+        out.clear();
+}
+
+void Assign_UTF8(std::string& out, const char* text, std::size_t length) {
+    if (Is_Well_Formed_UTF8({text, length}))
+        out.assign(text, length);
+}
+
+// Builds the list straight from the parser's events, without a document in between: the
+// reply is read once and only the members the list needs are copied. Rules as for a document:
+// of two members with one name the first counts, and a member of another JSON type reads as 0
+// or as the empty string.
+class T_Notifications_Handler
+    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, T_Notifications_Handler> {
+public:
+    T_Notification_Array List;
+
+    bool Null() { return Scalar(); }
+    bool Bool(bool) { return Scalar(); }
+    bool Int(int i) { return Number(i); }
+    bool Uint(unsigned u) { return Number(u <= INT32_MAX ? static_cast<std::int32_t>(u) : 0); }
+    bool Int64(std::int64_t) { return Number(0); } // only called outside the 32-bit range
+    bool Uint64(std::uint64_t) { return Number(0); }
+    bool Double(double d) {
+        return Number(d > -2147483649.0 && d < 2147483648.0 ? static_cast<std::int32_t>(d) : 0);
+    }
+
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (Depth == 0)
+            return false;
+        T_Notification_Record* r = List.empty() ? nullptr : &List.back();
+        switch (Take_Value()) {
+        case f_Url:
+            r->Url.assign(text, length);
+            break;
+        case f_Created_At:
+            Assign_UTF8(r->Created_At, text, length);
+            break;
+        case f_Msg_Txt:
+            Assign_UTF8(r->Msg_Txt, text, length);
+            break;
+        case f_Absolute_Url:
+            Assign_UTF8(r->Absolute_Url, text, length);
+            break;
+        case f_Username:
+            Assign_UTF8(r->Sender, text, length);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool StartObject() {
+        if (Depth == 0)
+            return false; // the top level must be an array
+        T_Field field = Take_Value();
+        if (Depth == 1) {
+            Element_Is_Object = true;
+            Seen = 0;
+        } else if (Depth == 2 && field == f_Sender_User) {
+            In_Sender = true;
+        }
+        ++Depth;
+        return true;
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        std::string_view name(text, length);
+        T_Field field = f_None;
+        if (Depth == 2 && Element_Is_Object) {
+            field = name == "id"             ? f_Id
+                    : name == "url"          ? f_Url
+                    : name == "created_at"   ? f_Created_At
+                    : name == "sender_user"  ? f_Sender_User
+                    : name == "msg_txt"      ? f_Msg_Txt
+                    : name == "absolute_url" ? f_Absolute_Url
+                                             : f_None;
+        } else if (Depth == 3 && In_Sender && name == "username") {
+            field = f_Username;
+        }
+        unsigned bit = 1u << field;
+        Pending = field != f_None && !(Seen & bit) ? field : f_None;
+        Seen |= bit;
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType) { return End(); }
+
+    bool StartArray() {
+        if (Depth > 0) {
+            Take_Value();
+            if (Depth == 1)
+                Element_Is_Object = false;
+        }
+        ++Depth;
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType) { return End(); }
+
+private:
+    enum T_Field : std::uint8_t {
+        f_None,
+        f_Url,
+        f_Id,
+        f_Created_At,
+        f_Sender_User,
+        f_Msg_Txt,
+        f_Absolute_Url,
+        f_Username
+    };
+
+    // Containers open around the current event: 1 inside the list, 2 inside an element.
+    std::size_t Depth = 0;
+    // The current element is an object (its members are at depth 2).
+    bool Element_Is_Object = false;
+    // The container at depth 3 is the current element's "sender_user".
+    bool In_Sender = false;
+    // The field the next value fills, set by the key just read.
+    T_Field Pending = f_None;
+    // Fields already met in the current element, one bit each.
+    unsigned Seen = 0;
+
+    // Every value goes through here first: inside the list it starts a new element; inside an
+    // element it takes the field its key named.
+    T_Field Take_Value() {
+        if (Depth == 1) {
+            List.emplace_back();
+            return f_None;
+        }
+        T_Field field = Pending;
+        Pending = f_None;
+        return field;
+    }
+
+    bool Scalar() {
+        if (Depth == 0)
+            return false;
+        Take_Value();
+        return true;
+    }
+
+    bool Number(std::int32_t value) {
+        if (Depth == 0)
+            return false;
+        if (Take_Value() == f_Id)
+            List.back().Id = value;
+        return true;
+    }
+
+    bool End() {
+        --Depth;
+        if (Depth == 2)
+            In_Sender = false;
+        else if (Depth == 1)
+            Element_Is_Object = false;
+        return true;
+    }
+};
+
+bool Is_Regular_File(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// ---- Reply bodies ---------------------------------------------------------------------------
+
+bool Is_Well_Formed_UTF8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        // ASCII runs, the common case, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Lead byte: how many continuation bytes follow and the range the first one must lie in
+        // (that range rules out overlong forms, surrogates and values past U+10FFFF).
+        std::ptrdiff_t n;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c == 0xE0) {
+            n = 2;
+            lo = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            n = 2;
+        } else if (c == 0xED) {
+            n = 2;
+            hi = 0x9F;
+        } else if (c == 0xF0) {
+            n = 3;
+            lo = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            n = 3;
+        } else if (c == 0xF4) {
+            n = 3;
+            hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (std::ptrdiff_t k = 2; k <= n; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
+    rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+    T_Notifications_Handler handler;
+    rapidjson::Reader reader;
+    if (!reader.Parse<Parse_Flags>(input, handler))
+        return std::nullopt;
+    return std::move(handler.List);
+}
+
+std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {
+    Document doc;
+    if (!Parse_Json(doc, body))
+        return std::nullopt;
+    return As_Int32(Member(&doc, "api_version"));
+}
+
+std::optional<T_Profile> Parse_Profile_Body(std::string_view body) {
+    Document doc;
+    if (!Parse_Json(doc, body))
+        return std::nullopt;
+    T_Profile profile;
+    Assign_UTF8(profile.Nickname, Member(&doc, "nickname"));
+    Assign_As_Read(profile.Email, Member(&doc, "email"));
+    return profile;
+}
+
+// ---- The session ----------------------------------------------------------------------------
+
+TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info)
+    : TAPI_Wrapper_DataModule(std::move(show_info), T_Http_Settings{}) {}
+
+TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info,
+                                                 T_Http_Settings http_settings)
+    : IdHTTP1(std::move(http_settings)), Show_Info_Function(std::move(show_info)) {
+    DataModuleCreate();
+}
+
+TAPI_Wrapper_DataModule::~TAPI_Wrapper_DataModule() {
+    DataModuleDestroy();
+}
+
+void TAPI_Wrapper_DataModule::DataModuleCreate() {
+    Clear_Notifications();
+    Login_Saved = false;
+    Login.clear();
+    Password.clear();
+    Nickname.clear();
+    Email.clear();
+    std::string login = Ini_ReadItem(ii_Login);
+    if (login.empty())
+        return;
+    // A user name without a password is not a sign-in, but the profile values still load.
+    std::string password = Ini_ReadItem(ii_PW);
+    if (!password.empty()) {
+        Login = std::move(login);
+        Password = std::move(password);
+        Login_Saved = true;
+    }
+    Nickname = Ini_ReadItem(ii_Nickname);
+    Email = Ini_ReadItem(ii_Email);
+}
+
+void TAPI_Wrapper_DataModule::DataModuleDestroy() {
+    Clear_Notifications();
+}
+
+void TAPI_Wrapper_DataModule::Set_Login(const std::string& login, const std::string& password) {
+    Login = login;
+    Password = password;
+    Login_Saved = false;
+}
+
+void TAPI_Wrapper_DataModule::Logout() {
+    Login.clear();
+    Password.clear();
+    Nickname.clear();
+    Email.clear();
+    Login_Saved = false;
+    Save_Login(); // with Login empty: erases the stored user
+    Clear_Notifications();
+}
+
+std::string TAPI_Wrapper_DataModule::Get_Login() const {
+    return Login;
+}
+
+std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Get_Notifications() const {
+    return Notifications;
+}
+
+void TAPI_Wrapper_DataModule::Clear_Notifications() {
+    Notifications = std::make_shared<const T_Notification_Array>();
+    Last_Reply_Hash = 0;
+}
+
+std::string TAPI_Wrapper_DataModule::Notifications_File_Name() const {
+    // The user name is typed input: it must not lead the path out of the data folder.
+    if (Login.empty() || Login == "." || Login == ".." ||
+        Login.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+        Login.size() + File_Suffix.size() > NAME_MAX)
+        return {};
+    return Data_Folder() + Login + std::string(File_Suffix);
+}
+
+void TAPI_Wrapper_DataModule::Set_Wait_Function(std::function<void()> wait) {
+    IdHTTP1.Set_Wait_Function(std::move(wait));
+}
+
+void TAPI_Wrapper_DataModule::Put_Credentials() {
+    if (Login == Http_User && Password == Http_Password)
+        return;
+    IdHTTP1.Set_Credentials(Login, Password);
+    Http_User = Login;
+    Http_Password = Password;
+}
+
+// A GET whose reply the caller reads: any 2xx, and 401 except for the profile, which takes a
+// refused login as a failure like any other.
+T_Http_Reply TAPI_Wrapper_DataModule::Request(const std::string& url, bool profile) {
+    T_Http_Reply reply;
+    std::string error;
+    if (!IdHTTP1.Get(url, reply, error))
+        throw E_API_Failure(url + ": " + error);
+    if ((reply.Status >= 200 && reply.Status <= 299) || (reply.Status == 401 && !profile))
+        return reply;
+    throw E_API_Failure(url + ": status " + std::to_string(reply.Status));
+}
+
+T_API_Check_Result TAPI_Wrapper_DataModule::Check_API_Version(bool& Version_OK) {
+    Version_OK = false;
+    T_Http_Reply reply = Request(API_Version_URL(), false);
+    if (reply.Status == 401)
+        return ac_Login_Rejected;
+    if (reply.Status != 200)
+        return ac_Failed;
+    std::optional<std::int32_t> version = Parse_API_Version_Body(reply.Body);
+    if (!version)
+        throw E_API_Failure("the version reply is not JSON");
+    if (*version == Local_API_Version)
+        Version_OK = true;
+    else if (Show_Info_Function)
+        Show_Info_Function("Wrong API version.\r\n Local version is " +
+                           std::to_string(Local_API_Version) + ", and site version is " +
+                           std::to_string(*version) + ".");
+    return ac_OK;
+}
+
+bool TAPI_Wrapper_DataModule::Read_Profile() {
+    T_Http_Reply reply = Request(Profile_URL(), true);
+    std::optional<T_Profile> profile = Parse_Profile_Body(reply.Body);
+    if (!profile)
+        throw E_API_Failure("the profile reply is not JSON");
+    Nickname = std::move(profile->Nickname);
+    Email = std::move(profile->Email);
+    return true;
+}
+
+void TAPI_Wrapper_DataModule::Save_Login() {
+    if (Login_Saved)
+        return;
+    if (Login.empty()) {
+        Ini_EraseSection(is_Curr_user);
+        return;
+    }
+    Ini_WriteItem(ii_Login, Login);
+    Ini_WriteItem(ii_PW, Password);
+    // Set before the profile is read, so a failing profile read is not repeated every poll.
+    Login_Saved = true;
+    if (Read_Profile()) {
+        Ini_WriteItem(ii_Nickname, Nickname);
+        Ini_WriteItem(ii_Email, Email);
+    }
+}
+
+void TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body) {
+    std::optional<T_Notification_Array> list = Parse_Notifications_Body(body);
+    if (!list)
+        throw E_API_Failure("the notifications reply is not a JSON array");
+    Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
+}
+
+void TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body) {
+    std::string path = Notifications_File_Name();
+    if (path.empty())
+        throw E_API_Failure("the user name cannot be part of a file name");
+    std::string content;
+    content.reserve(body.size() + 2);
+    content.append(body).append("\r\n");
+    if (!Write_File_Atomically(path, content, 0600))
+        throw E_API_Failure("cannot write " + path);
+}
+
+T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {
+    // A wait function or the version box may run the event loop, and a timer tick there would
+    // start a second poll on the same connection and list; it does nothing instead.
+    if (Polling)
+        return rr_Failed;
+    Polling = true;
+    struct T_End_Poll {
+        bool& Flag;
+        ~T_End_Poll() { Flag = false; }
+    } end_poll{Polling};
+
+    if (Login.empty() || Password.empty())
+        return rr_No_Login;
+    Put_Credentials();
+    T_Refresh_Result result = rr_Failed;
+    try {
+        bool version_ok = false;
+        switch (Check_API_Version(version_ok)) {
+        case ac_OK:
+            if (!version_ok)
+                return rr_API_Version_Mismatch;
+            break;
+        case ac_Login_Rejected:
+            return rr_Login_Rejected;
+        case ac_Failed:
+            return rr_Failed;
+        }
+        T_Http_Reply reply = Request(Notifications_URL(), false);
+        if (reply.Status == 401)
+            return rr_Login_Rejected;
+        if (reply.Status != 200)
+            return rr_Failed;
+        // An unchanged reply costs one hash: nothing is decoded, stored or written.
+        std::uint32_t hash = FNV1a_Hash(reply.Body);
+        if (hash == Last_Reply_Hash)
+            return rr_No_Change;
+        Parse_Notifications(reply.Body);
+        Last_Reply_Hash = hash;
+        Save_Login();
+        result = rr_New_Data;
+        Write_Notifications_File(reply.Body);
+        return rr_New_Data;
+    } catch (...) {
+    }
+    return Fall_Back(result);
+}
+
+// The stored copy stands in for the site. Without one, or when it cannot be read, the result
+// stays what it was when the poll failed; the list and hash then stay as they were.
+T_Refresh_Result TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
+    try {
+        std::string path = Notifications_File_Name();
+        if (path.empty() || !Is_Regular_File(path))
+            return result;
+        std::string text;
+        if (!Read_Whole_File(path, text))
+            return result;
+        // The whole file, not only its first line: a reply with line breaks (pretty-printed
+        // JSON) is still a usable copy. Without the line end the writer added, the hash is the
+        // reply's own, so the same reply from the site later counts as unchanged.
+        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+            text.resize(text.size() - 2);
+        std::optional<T_Notification_Array> list = Parse_Notifications_Body(text);
+        if (!list)
+            return result;
+        Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
+        Last_Reply_Hash = FNV1a_Hash(text);
+        return rr_Offline_Copy;
+    } catch (...) {
+        return result;
+    }
+}
