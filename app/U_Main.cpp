@@ -267,6 +267,11 @@ void TFennatropeAgentMain_Form::Build_Components() {
 
     connect(Login_Frame1->Login_B, &QPushButton::clicked, this,
             &TFennatropeAgentMain_Form::Login_Frame1Login_BClick);
+    // Enter in the password field signs in, as the Login button would.
+    connect(Login_Frame1->Password_E, &QLineEdit::returnPressed, this, [this] {
+        if (Login_Frame1->Login_B->isEnabled())
+            Login_Frame1->Login_B->click();
+    });
     connect(Notifications_LV, &QAbstractItemView::clicked, this,
             &TFennatropeAgentMain_Form::Notifications_LVClick);
     connect(RSS_LV, &QAbstractItemView::clicked, this, &TFennatropeAgentMain_Form::RSS_LVClick);
@@ -282,8 +287,11 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     connect(Tray_Icon, &TExtTrayIcon::OnBalloonClick, this,
             &TFennatropeAgentMain_Form::TrayIcon1Click);
     Tray_Icon->setContextMenu(TrayPopupMenu);
-    Tray_Icon->setIcon(Program_Icon());
-    Tray_Icon->show();
+    // Shown even while the desktop has no tray yet: one that starts later still gets the icon.
+    // The platforms without a desktop (the widget tests) have nothing to show it in.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"offscreen" && platform != u"minimal")
+        Tray_Icon->show();
 
     Login_Rejected = false;
     Login_Frame1->ResetWarning();
@@ -341,7 +349,10 @@ void TFennatropeAgentMain_Form::UpdateView() {
         Logout_A->setEnabled(true);
     } else {
         Notifications_LV->hide();
+        const bool was_hidden = Login_Frame1->isHidden();
         Login_Frame1->show();
+        if (was_hidden)
+            Login_Frame1->Username_E->setFocus();
         User_Name_L->clear();
         User_Name_L->hide();
         Logout_A->setEnabled(false);
@@ -458,7 +469,7 @@ void TFennatropeAgentMain_Form::OnlineModeChange() {
 }
 
 void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
-                                            TExtTrayIcon::T_Balloon_Flags kind) {
+                                            TExtTrayIcon::TBalloonFlags kind) {
     Tray_Icon->BalloonHint = QString::fromUtf8(text);
     Tray_Icon->BalloonFlags = kind;
     Tray_Icon->BalloonTitle = Agent_Title;
@@ -521,7 +532,7 @@ void TFennatropeAgentMain_Form::RSS_LVClick() {
 // ---- Showing, hiding, closing -------------------------------------------------------------
 
 bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
-    return Tray_Icon && Tray_Icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return Tray_Icon && TExtTrayIcon::Tray_Available();
 }
 
 void TFennatropeAgentMain_Form::ShowAgentWindow() {
@@ -587,7 +598,7 @@ void TFennatropeAgentMain_Form::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
     // This is the application's main window: closing it ends the event loop.
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {

@@ -79,7 +79,7 @@ public:
     void SignOut();
     void ShowAgentWindow();
     void AppMinimize();
-    void ShowBalloon(const std::string& text, TExtTrayIcon::T_Balloon_Flags kind);
+    void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind);
 
     // ---- The refresh cycle ----
     void Main_TimerTimer();

@@ -1,6 +1,59 @@
-#include <cstdio>
+// The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
-int main() {
-    std::puts("Fennatrope agent: the main window is not built yet.");
-    return 0;
+#include "U_Ini.h"
+#include "U_Main.h"
+#include "U_Msg_Box.h"
+#include "U_Shell.h"
+#include "U_Single_Instance.h"
+#include "U_URLs.h"
+#include "U_Ver.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    // Process-wide state first, in every copy: the folders (creating a missing data folder) and
+    // the connection mode, which exists from static initialisation on.
+    Init_Folders();
+
+    T_Instance_Lock lock;
+    if (!lock.Acquire()) {
+        // Another copy runs (or the lock cannot be had): wake it and end, silently either way.
+        Send_Activation(lock.Socket_Path());
+        return 0;
+    }
+
+    // Only the first parameter is ever read; Qt's own options are taken out of argv below.
+    std::vector<std::string> arguments;
+    if (argc > 1)
+        arguments.emplace_back(argv[1]);
+
+    Read_Prog_Version();
+    Ini_Open();
+    int status;
+    {
+        QApplication app(argc, argv);
+        app.setQuitOnLastWindowClosed(false);
+        app.setApplicationName("fennatrope-agent");
+        app.setDesktopFileName("fennatrope-agent");
+        Set_Application_Title("Fennatrope agent");
+        Set_Page_Opener(Shell_Open);
+
+        // The window outlives the loop: its teardown runs after the configuration is closed.
+        auto* form = new TFennatropeAgentMain_Form(arguments);
+        T_Activation_Listener listener;
+        QObject::connect(&listener, &T_Activation_Listener::Activated, form,
+                         &TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY);
+        listener.Listen(lock.Socket_Path());
+        form->show();
+        status = app.exec();
+
+        Ini_Close();
+        lock.Release();
+        delete form;
+    }
+    return status;
 }

@@ -1,0 +1,416 @@
+// The main window and its refresh cycle, offscreen, against the test site on loopback.
+
+#include "U_About.h"
+#include "U_Ini.h"
+#include "U_Login_Frame.h"
+#include "U_Main.h"
+#include "U_Msg_Box.h"
+#include "U_Online_Mode.h"
+#include "U_PW.h"
+#include "U_Shell.h"
+#include "U_URLs.h"
+
+#include "Temp_Folder.h"
+#include "Test_Site.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char* const Anna = "anna";
+const char* const Anna_Password = "pässwörd:1";
+
+// Catches what would go to the browser.
+class T_Url_Catcher : public QObject {
+    Q_OBJECT
+public:
+    QStringList Opened;
+public slots:
+    void Open(const QUrl& url) { Opened << url.toString(); }
+};
+
+} // namespace
+
+class Test_Main : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<T_Temp_Folder> Temp;
+    std::unique_ptr<T_Test_Site> Site;
+    std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    QStringList Balloons;
+
+    void Store_User(const std::string& user, const std::string& password) {
+        Ini_WriteItem(ii_Login, user);
+        Ini_WriteItem(ii_PW, password);
+    }
+
+    // Creation runs the first tick at once, like the program does.
+    void Create(std::vector<std::string> arguments = {}) {
+        Form = std::make_unique<TFennatropeAgentMain_Form>(arguments);
+        auto record = [this](const TExtTrayIcon::T_Balloon& b) {
+            Balloons << b.Hint + (b.Flags == TExtTrayIcon::bfWarning ? "/warning" : "");
+        };
+        // The first tick runs inside the constructor: its balloon, if any, is the last one.
+        if (auto b = Form->Tray_Icon->Last_Balloon())
+            record(*b);
+        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this, record);
+    }
+
+    std::string Status() const { return Form->Status_L->text().toStdString(); }
+    bool Status_Is_Red() const {
+        return Form->Status_L->palette().color(QPalette::Window) == QColor(Qt::red);
+    }
+    int Rows(QTreeView* v) const { return v->model()->rowCount(); }
+
+private slots:
+    void init() {
+        Temp = std::make_unique<T_Temp_Folder>();
+        Init_Folders(*Temp / "prog/", *Temp / "data/");
+        Ini_Open();
+        Site = std::make_unique<T_Test_Site>();
+        QVERIFY(Site->Start() != 0);
+        Site->Add_User(Anna, Anna_Password);
+        Site->Set_Notifications(Anna, Make_Notifications_Json(3));
+        Site->Set_Feed(Make_Feed_Xml(4));
+        Set_Site_Addresses({Site->Base_URL(), Site->Base_URL(), Site->Base_URL(), ""});
+        Online_Mode = T_Online_Mode{};
+        Debug_Mode = false;
+        Balloons.clear();
+    }
+    void cleanup() {
+        Form.reset();
+        Close_About_Box();
+        Ini_Close();
+        Site.reset();
+        Temp.reset();
+    }
+
+    // ---- Start ----
+
+    void firstTickIsQuietButForNewNotifications() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        // The first report only ends the first-set state: no "New data!", no "Online".
+        QCOMPARE(Balloons, QStringList{"New notification!"});
+        QVERIFY(Online_Mode.Online);
+        QVERIFY(Online_Mode.Logged_In);
+        QCOMPARE(Rows(Form->RSS_LV), 4);
+        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QVERIFY(!Form->Notifications_LV->isHidden());
+        QVERIFY(Form->Login_Frame1->isHidden());
+        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        QVERIFY(Form->Logout_A->isEnabled());
+        QVERIFY(QString::fromStdString(Status()).startsWith("Online (60 sec. refresh) "));
+        QVERIFY(!Status_Is_Red());
+        QCOMPARE(Form->Main_Timer->interval(), 60000);
+        QVERIFY(Form->Main_Timer->isActive());
+    }
+
+    void signedOutStartShowsTheLoginPanel() {
+        Create();
+        QVERIFY(Balloons.isEmpty());
+        QVERIFY(!Online_Mode.Logged_In);
+        QVERIFY(Form->Notifications_LV->isHidden());
+        QVERIFY(!Form->Login_Frame1->isHidden());
+        QVERIFY(Form->User_Name_L->isHidden());
+        QVERIFY(!Form->Logout_A->isEnabled());
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Notifications), 0);
+    }
+
+    void unreachableSiteAtStartShowsTheStoredCopyOffline() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Form.reset();
+        Site->Stop();
+        Online_Mode = T_Online_Mode{};
+        Balloons.clear();
+        Create();
+        QVERIFY(Balloons.isEmpty());
+        QVERIFY(Online_Mode.Logged_In);
+        QVERIFY(!Online_Mode.Online);
+        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QVERIFY(QString::fromStdString(Status()).startsWith("Offline (120 sec. refresh) "));
+        QVERIFY(Status_Is_Red());
+        QCOMPARE(Form->Main_Timer->interval(), 120000);
+    }
+
+    // ---- The state table, one tick after a quiet start ----
+
+    void stateTable_data() {
+        QTest::addColumn<int>("feed_fault");          // T_Site_Fault for the feed
+        QTest::addColumn<bool>("feed_changes");
+        QTest::addColumn<int>("notes_fault");         // T_Site_Fault for notifications
+        QTest::addColumn<bool>("notes_change");
+        QTest::addColumn<bool>("logged_in");
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<bool>("rejected");
+        QTest::addColumn<QStringList>("balloons");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("product_rows");
+        QTest::addColumn<int>("note_rows");
+
+        const int none = int(T_Site_Fault::None);
+        QTest::newRow("unchanged") << none << false << none << false << true << true << false
+                                   << QStringList{} << "Online (60" << 4 << 3;
+        QTest::newRow("new products") << none << true << none << false << true << true << false
+                                      << QStringList{"New data!"} << "Online (60" << 5 << 3;
+        QTest::newRow("new notifications")
+            << none << false << none << true << true << true << false
+            << QStringList{"New notification!"} << "Online (60" << 4 << 4;
+        QTest::newRow("feed down, notifications unchanged")
+            << int(T_Site_Fault::Status_500) << false << none << false << true << false << false
+            << QStringList{"Offline/warning"} << "Offline (120" << 4 << 3;
+        QTest::newRow("feed down, new notifications")
+            << int(T_Site_Fault::Status_500) << false << none << true << true << true << false
+            << QStringList{"Offline/warning", "Online", "New notification!"} << "Offline (120"
+            << 4 << 4;
+        // The status line still says Online: it was written before the notification step.
+        QTest::newRow("notifications down")
+            << none << false << int(T_Site_Fault::Status_500) << false << true << false << false
+            << QStringList{"Offline/warning"} << "Online (60" << 4 << 3;
+        QTest::newRow("rejected") << none << false << int(T_Site_Fault::Status_401) << false
+                                  << false << true << true << QStringList{} << "Online (60" << 4
+                                  << 3;
+        QTest::newRow("204 changes nothing")
+            << none << false << int(T_Site_Fault::Status_204) << false << true << true << false
+            << QStringList{} << "Online (60" << 4 << 3;
+    }
+
+    void stateTable() {
+        QFETCH(int, feed_fault);
+        QFETCH(bool, feed_changes);
+        QFETCH(int, notes_fault);
+        QFETCH(bool, notes_change);
+        QFETCH(bool, logged_in);
+        QFETCH(bool, online);
+        QFETCH(bool, rejected);
+        QFETCH(QStringList, balloons);
+        QFETCH(QString, status);
+        QFETCH(int, product_rows);
+        QFETCH(int, note_rows);
+
+        Store_User(Anna, Anna_Password);
+        Create();
+        Balloons.clear();
+        if (feed_changes)
+            Site->Set_Feed(Make_Feed_Xml(5));
+        if (notes_change)
+            Site->Set_Notifications(Anna, Make_Notifications_Json(4));
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault(feed_fault));
+        Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault(notes_fault));
+        Form->Main_TimerTimer();
+
+        QCOMPARE(Balloons, balloons);
+        QCOMPARE(Online_Mode.Logged_In, logged_in);
+        QCOMPARE(Online_Mode.Online, online);
+        QCOMPARE(Form->Login_Rejected, rejected);
+        QVERIFY2(QString::fromStdString(Status()).startsWith(status), Status().c_str());
+        QCOMPARE(Status_Is_Red(), status.startsWith("Offline"));
+        QCOMPARE(Form->Main_Timer->interval(), status.startsWith("Offline") ? 120000 : 60000);
+        QCOMPARE(Rows(Form->RSS_LV), product_rows);
+        QCOMPARE(Rows(Form->Notifications_LV), note_rows);
+        QCOMPARE(Form->Notifications_LV->isHidden(), !logged_in);
+        QCOMPARE(Form->Login_Frame1->Wrong_Login_L->isHidden(), !rejected);
+    }
+
+    void rejectedCredentialsStopThePollsUntilLogin() {
+        Store_User(Anna, "wrong");
+        Create();
+        QVERIFY(Form->Login_Rejected);
+        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
+        int asked = Site->Request_Count(T_Site_Endpoint::Api_Version);
+        Form->Main_TimerTimer();
+        Form->Main_TimerTimer();
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Api_Version), asked);
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 3);
+        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
+
+        Form->Login_Frame1->Username_E->setText(Anna);
+        Form->Login_Frame1->Password_E->setText(QString::fromUtf8(Anna_Password));
+        QVERIFY(Form->Login_Frame1->Login_B->isEnabled());
+        QTest::mouseClick(Form->Login_Frame1->Login_B, Qt::LeftButton);
+        QVERIFY(!Form->Login_Rejected);
+        QVERIFY(Online_Mode.Logged_In);
+        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QVERIFY(Balloons.contains("New notification!"));
+        QVERIFY(Form->Login_Frame1->Wrong_Login_L->isHidden());
+        QCOMPARE(Ini_ReadItem(ii_PW), std::string(Anna_Password));
+    }
+
+    void emptyReplyStillAnnouncesNewNotifications() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Balloons.clear();
+        Site->Set_Notifications(Anna, "[]");
+        Form->Main_TimerTimer();
+        QCOMPARE(Rows(Form->Notifications_LV), 0);
+        QCOMPARE(Balloons, QStringList{"New notification!"});
+    }
+
+    // ---- Signing out ----
+
+    void logoutAnsweredNoChangesNothing() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Msg_Set_Next_Answer(false);
+        Form->Logout_A->trigger();
+        QCOMPARE(Msg_Last_Box()->Text, std::string("Logout? "));
+        QCOMPARE(Msg_Last_Box()->Caption, std::string("Confirm required!"));
+        QVERIFY(!Msg_Last_Box()->Yes_Default);
+        QVERIFY(Online_Mode.Logged_In);
+        QCOMPARE(Ini_ReadItem(ii_Login), std::string(Anna));
+    }
+
+    void logoutAnsweredYesShowsAnEmptyLoginPanel() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Msg_Set_Next_Answer(true);
+        Form->Logout_A->trigger();
+        QVERIFY(!Online_Mode.Logged_In);
+        QVERIFY(!Form->Login_Frame1->isHidden());
+        QVERIFY(Form->Login_Frame1->Username_E->text().isEmpty());
+        QVERIFY(Form->Login_Frame1->Password_E->text().isEmpty());
+        QVERIFY(!Form->Login_Frame1->Login_B->isEnabled());
+        QVERIFY(Form->User_Name_L->isHidden());
+        QVERIFY(!Form->Logout_A->isEnabled());
+        QVERIFY(!Form->Logout1->isEnabled());
+        QCOMPARE(Ini_ReadItem(ii_Login), std::string());
+    }
+
+    // ---- Debug switch and caption ----
+
+    void debugSwitch_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("Debug") << QStringList{"Debug"} << true;
+        QTest::newRow("lower case") << QStringList{"debug"} << false;
+        QTest::newRow("second parameter") << QStringList{"x", "Debug"} << false;
+        QTest::newRow("with more after it") << QStringList{"Debug", "y"} << true;
+    }
+    void debugSwitch() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, debug);
+        std::vector<std::string> args;
+        for (const QString& a : arguments)
+            args.push_back(a.toStdString());
+        Set_Site_Addresses({"", "http://127.0.0.1:1", "", ""});
+        Create(args);
+        QCOMPARE(Debug_Mode, debug);
+        QString caption = debug ? "Fennatrope agent [DEBUG] http://127.0.0.1:1"
+                                : "Fennatrope agent " + QString::fromStdString(Site->Base_URL());
+        QCOMPARE(Form->windowTitle(), caption);
+        QCOMPARE(Form->Tray_Icon->toolTip(), caption);
+        QCOMPARE(QString::fromStdString(Application_Title()), caption);
+        QCOMPARE(Form->Full_Exit_A->isVisible(), debug);
+        QCOMPARE(Form->FullExitA1->isVisible(), debug);
+        if (debug)
+            QVERIFY(QString::fromStdString(Status()).startsWith("Offline (1500 sec. refresh) "));
+    }
+
+    // ---- Closing, minimizing, exit ----
+
+    void closeButtonNeverEndsTheProgram() {
+        Create();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QVERIFY(!Form->close());
+        QTest::qWait(10);
+        QVERIFY(!Form->isVisible() || Form->isMinimized());
+        QCOMPARE(Ini_Read_String("TFennatropeAgentMain_Form", "Top", "none"), std::string("none"));
+    }
+
+    void exitSavesThePlacement() {
+        Create();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Form->resize(640, 480);
+        Form->Exit_A->trigger();
+        QVERIFY(!Form->isVisible());
+        QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Width", 0), 640);
+        QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Height", 0), 480);
+        QCOMPARE(Ini_Read_String("TFennatropeAgentMain_Form", "Maximized", ""), std::string("0"));
+    }
+
+    void storedPlacementIsRestored() {
+        Ini_Write_String("TFennatropeAgentMain_Form", "Top", "120");
+        Ini_Write_String("TFennatropeAgentMain_Form", "Left", "130");
+        Ini_Write_String("TFennatropeAgentMain_Form", "Width", "700");
+        Ini_Write_String("TFennatropeAgentMain_Form", "Height", "500");
+        Create();
+        QCOMPARE(Form->size(), QSize(700, 500));
+        QCOMPARE(Form->pos(), QPoint(130, 120));
+    }
+
+    void minimizeClosesTheAboutBox() {
+        Create();
+        Form->show();
+        Show_About_Box();
+        QVERIFY(Current_About_Box());
+        Form->Minimize_A->trigger();
+        QTest::qWait(10);
+        QVERIFY(!Current_About_Box());
+    }
+
+    // ---- List clicks ----
+
+    void rowClickOpensOnlyWebAddresses() {
+        Store_User(Anna, Anna_Password);
+        Site->Set_Notifications(
+            Anna, Make_Notifications_Json({{1, "web", "s", "d", "https://site.example/n/1/"},
+                                           {2, "script", "s", "d", "javascript:alert(1)"},
+                                           {3, "file", "s", "d", "file:///etc/passwd"},
+                                           {4, "empty", "s", "d", ""},
+                                           {5, "relative", "s", "d", "/n/5/"}}));
+        Create();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        T_Url_Catcher catcher;
+        for (const char* scheme : {"http", "https", "file", "javascript"})
+            QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+        QTreeView* v = Form->Notifications_LV;
+        for (int row = 0; row < 5; ++row) {
+            QRect r = v->visualRect(v->model()->index(row, 0));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        // The keyboard opens the selected row too.
+        v->setCurrentIndex(v->model()->index(0, 0));
+        QTest::keyClick(v, Qt::Key_Return);
+        for (const char* scheme : {"http", "https", "file", "javascript"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(catcher.Opened,
+                 (QStringList{"https://site.example/n/1/", "https://site.example/n/1/"}));
+    }
+
+    void webAddressRule_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("https") << "https://site.example/a?b=c" << true;
+        QTest::newRow("http") << "http://site.example" << true;
+        QTest::newRow("upper-case scheme") << "HTTPS://site.example/" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("relative") << "/notifications/1/" << false;
+        QTest::newRow("no host") << "https:///x" << false;
+        QTest::newRow("ftp") << "ftp://site.example/" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("a prefix only") << "https-evil:x" << false;
+        QTest::newRow("leading blank") << " https://site.example/" << false;
+    }
+    void webAddressRule() {
+        QFETCH(QString, text);
+        QFETCH(bool, opens);
+        QCOMPARE(Is_Web_Address(text.toStdString()), opens);
+    }
+};
+
+QTEST_MAIN(Test_Main)
+#include "Test_Main.moc"
