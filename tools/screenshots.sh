@@ -20,6 +20,7 @@ shots=(
     login_panel_rejected:xembed
     balloon_notification:sni
     balloon_xembed:xembed
+    agent:sni
 )
 
 die() { echo "$me: $*" >&2; exit 1; }
@@ -96,6 +97,40 @@ shot_balloon_xembed() {
     crop balloon_xembed $((x - 40)) $((y - 10)) $((w + 50 + 30)) $((bottom - y + 10))
 }
 
+# The real agent in debug mode against the demo site: docs/main_window.png (signed in),
+# docs/products_feed.png and docs/about_box.png (with a newer version published).
+shot_agent() {
+    local agent=$build/app/fennatrope-agent site=$build/tools/fennatrope-test-site
+    local config=$DESKTOP_SESSION_SHOTS/config
+    mkdir -p "$config" && chmod 700 "$config"
+    local major minor token
+    major=$(sed -n 's/^#define FENNATROPE_VERSION_MAJOR //p' "$build/generated/Build_Config.h")
+    minor=$(sed -n 's/^#define FENNATROPE_VERSION_MINOR //p' "$build/generated/Build_Config.h")
+    token=$(sed -n 's/^#define FENNATROPE_VALIDATE_TOKEN "\(.*\)"$/\1/p' "$build/generated/Build_Config.h")
+    printf '<AGENT_VERSION><MAJOR>%s</MAJOR><MINOR>%s</MINOR><VALIDATE_XML>%s</VALIDATE_XML></AGENT_VERSION>\n' \
+        "$major" $((minor + 1)) "$token" >"$build/app/agentversion.xml"
+    "$site" --port 8000 --user demo:demo --notifications 6 --products 12 >"$DESKTOP_SESSION_SHOTS/site.out" 2>&1 &
+    wait_for "demo site" grep -q listening "$DESKTOP_SESSION_SHOTS/site.out"
+    XDG_CONFIG_HOME=$config "$agent" Debug >"$DESKTOP_SESSION_SHOTS/agent.out" 2>&1 &
+    wait_for "agent window" has_window NORMAL fennatrope-agent
+    local win
+    win=$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" { print $1; exit }')
+    xdotool windowactivate --sync "$win"
+    xdotool type --delay 30 demo
+    xdotool key Tab
+    xdotool type --delay 30 demo
+    xdotool key Return
+    wait_for "sign-in" test -s "$config/Fennatrope/demo_notifications.txt"
+    crop_window main_window NORMAL fennatrope-agent 4 30 4 4
+    xdotool key ctrl+Tab
+    crop_window products_feed NORMAL fennatrope-agent 4 30 4 4
+    xdotool key --delay 200 alt+h Return
+    wait_for "About box" sh -c "desktop-session windows fennatrope-agent | grep -q ' About\$'"
+    local x y w h
+    read -r x y w h <<<"$(desktop-session windows fennatrope-agent | awk '$NF == "About" { print $2, $3, $4, $5; exit }')"
+    crop about_box $((x - 4)) $((y - 30)) $((w + 8)) $((h + 34))
+}
+
 if [[ ${1:-} == --inside ]]; then
     shot_"$2"
     exit 0
@@ -113,7 +148,7 @@ PATH=$(dirname "$session"):$PATH
 export PATH
 
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target fennatrope-shot-scenes
+cmake --build "$build" --target fennatrope-shot-scenes fennatrope-agent fennatrope-test-site
 mkdir -p "$docs"
 
 wanted=("$@")
