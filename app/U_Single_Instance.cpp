@@ -31,8 +31,12 @@ bool Is_Private_Folder(const std::string& path) {
 
 std::string Runtime_Folder() {
     const char* rt = std::getenv("XDG_RUNTIME_DIR");
-    if (rt && rt[0] == '/' && Is_Private_Folder(rt))
-        return rt;
+    if (rt && rt[0] == '/' && Is_Private_Folder(rt)) {
+        std::string folder = rt;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
     // The temporary folder is shared by every user: a folder of this user's own keeps another
     // user from holding or faking our lock.
     std::string folder = QDir::tempPath().toStdString() + "/fennatrope-" + std::to_string(::getuid());
