@@ -140,9 +140,11 @@ TEST_P(Huge_Body, StopsAtTheCeilingWithFlatMemory) {
     const std::size_t growth =
         (peak_resettable ? Peak_Resident_Bytes() : Resident_Bytes()) - before;
     RecordProperty("resident_growth_mib", std::to_string(growth / MiB));
-    // The ceiling's worth at most, a few times over for the growing buffer and (under
-    // AddressSanitizer) the freed memory it keeps in quarantine; never the gibibyte.
-    EXPECT_LT(growth, (FENNATROPE_ASAN ? 8 : 4) * agent_limits.Max_Body) << growth / MiB << " MiB";
+    // The ceiling's worth, a few times over for the growing buffer: never the gibibyte. Under
+    // AddressSanitizer freed memory waits in its quarantine (up to 256 MiB) before it is reused,
+    // so there the bound is half the body.
+    const std::size_t bound = FENNATROPE_ASAN ? 512 * MiB : 4 * agent_limits.Max_Body;
+    EXPECT_LT(growth, bound) << growth / MiB << " MiB";
 
     // The agent goes on.
     if (feed) {
