@@ -93,13 +93,19 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
     const std::string typed = User + "\n" + Password + "\n";
     ASSERT_EQ(::write(input[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
-    // Waits for the probe to end, at most the given time; false when it had to be killed.
+    // Waits until the probe has printed text or has ended, at most the given time; a probe
+    // still running then is killed. True when it printed the text.
     int status = 0;
-    auto ended_within = [&](std::chrono::seconds limit, auto&& until) {
+    bool ended = false;
+    auto wait_for = [&](const std::string& text, std::chrono::seconds limit) {
         auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!until()) {
-            if (::waitpid(pid, &status, WNOHANG) == pid)
+        for (;;) {
+            if (!text.empty() && Read(out_path).find(text) != std::string::npos)
                 return true;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                return false;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
@@ -107,15 +113,9 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return true;
     };
-    const bool signed_in = ended_within(std::chrono::seconds(120), [&] {
-        return Read(out_path).find("signed-in") != std::string::npos;
-    });
-    if (!signed_in || Read(out_path).find("signed-in") == std::string::npos) {
+    if (!wait_for("signed-in", std::chrono::seconds(120))) {
         ::close(input[1]);
-        if (signed_in)
-            ::waitpid(pid, &status, 0);
         FAIL() << "the probe did not sign in (status " << status << ")\n--- output:\n"
                << Read(out_path) << "\n--- errors:\n"
                << Read(err_path);
@@ -128,8 +128,8 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
 
     // The end of its input ends it.
     ::close(input[1]);
-    ASSERT_TRUE(ended_within(std::chrono::seconds(60), [] { return false; }))
-        << "the probe did not end with its input";
+    wait_for("", std::chrono::seconds(60));
+    ASSERT_TRUE(ended) << "the probe did not end with its input";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "status " << status << "\n--- errors:\n"
         << Read(err_path);
