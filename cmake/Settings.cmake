@@ -21,6 +21,7 @@ set(FENNATROPE_VALIDATE_TOKEN "k7m2q9x4wd" CACHE STRING
 
 option(FENNATROPE_WERROR "Treat compiler warnings as errors" OFF)
 option(FENNATROPE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(FENNATROPE_FUZZ "Build the libFuzzer programs of fuzz/ (clang only)" OFF)
 
 foreach(url_var FENNATROPE_SITE_URL FENNATROPE_DOWNLOAD_URL FENNATROPE_DOCS_URL)
     if(NOT ${url_var} MATCHES "^https://[^/]+")

@@ -31,7 +31,9 @@ std::string Folder_Of(const std::string& path) {
 } // namespace
 
 bool Write_File_Atomically(const std::string& path, std::string_view content, mode_t mode) {
-    std::string tmpl = path + ".tmp-XXXXXX";
+    // A name of its own, not the target's name with a suffix: the target's name may already be
+    // as long as a file name can be, and a longer temporary name would make every write fail.
+    std::string tmpl = Folder_Of(path) + "/.tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());

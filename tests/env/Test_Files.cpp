@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <sys/stat.h>
 
 TEST(Write_File_Atomically, ReplacesWholeAndLeavesNoTemporaryFile) {
@@ -32,4 +35,16 @@ TEST(Write_File_Atomically, FailureKeepsTheOldFile) {
     ASSERT_TRUE(Read_Whole_File(path, text));
     EXPECT_EQ(text, "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+}
+
+TEST(Write_File_Atomically, NameOfTheLongestLengthIsWritten) {
+    // The temporary file's name must not grow with the target's.
+    T_Temp_Folder temp;
+    std::string path = temp / std::string(NAME_MAX, 'n');
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600)) << std::strerror(errno);
+    ASSERT_TRUE(Write_File_Atomically(path, "new", 0600)) << std::strerror(errno);
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
 }

@@ -1,0 +1,321 @@
+#include "Fuzz_Targets.h"
+
+#include "U_API_Wrapper.h"
+#include "U_CheckUpdate.h"
+#include "U_Files.h"
+#include "U_Ini.h"
+#include "U_PW.h"
+#include "U_RSSReader.h"
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+bool Broken(const char* rule) {
+    std::fprintf(stderr, "fuzz: broken rule: %s\n", rule);
+    return false;
+}
+
+// ---- Reply bodies ---------------------------------------------------------------------------
+
+using rapidjson::Value;
+
+// The notifications reply read through a whole document: slower than the streaming reader of
+// the agent, but plainly right, so any difference between the two is a fault of the streaming one.
+const Value* First_Member(const Value* obj, std::string_view name) {
+    if (!obj || !obj->IsObject())
+        return nullptr;
+    for (auto m = obj->MemberBegin(); m != obj->MemberEnd(); ++m)
+        if (std::string_view(m->name.GetString(), m->name.GetStringLength()) == name)
+            return &m->value;
+    return nullptr;
+}
+
+std::int32_t Int_Of(const Value* v) {
+    if (!v || !v->IsNumber())
+        return 0;
+    if (v->IsInt())
+        return v->GetInt();
+    if (v->IsDouble()) {
+        double d = v->GetDouble();
+        if (d > -2147483649.0 && d < 2147483648.0)
+            return static_cast<std::int32_t>(d);
+    }
+    return 0;
+}
+
+std::string Bytes_Of(const Value* v) {
+    return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string{};
+}
+
+std::string Utf8_Of(const Value* v) {
+    std::string s = Bytes_Of(v);
+    return Is_Well_Formed_UTF8(s) ? s : std::string{};
+}
+
+std::optional<T_Notification_Array> Notifications_By_Document(std::string_view body) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(
+        body.data() ? body.data() : "", body.size());
+    if (doc.HasParseError() || !doc.IsArray())
+        return std::nullopt;
+    T_Notification_Array list;
+    for (const Value& e : doc.GetArray()) {
+        T_Notification_Record r;
+        r.Url = Bytes_Of(First_Member(&e, "url"));
+        r.Id = Int_Of(First_Member(&e, "id"));
+        r.Created_At = Utf8_Of(First_Member(&e, "created_at"));
+        r.Sender = Utf8_Of(First_Member(First_Member(&e, "sender_user"), "username"));
+        r.Msg_Txt = Utf8_Of(First_Member(&e, "msg_txt"));
+        r.Absolute_Url = Utf8_Of(First_Member(&e, "absolute_url"));
+        list.push_back(std::move(r));
+    }
+    return list;
+}
+
+bool Fuzz_Notifications(std::string_view input) {
+    if (Parse_Notifications_Body(input) != Notifications_By_Document(input))
+        return Broken("the streaming reader and the document disagree on the notifications");
+    Parse_API_Version_Body(input);
+    if (auto profile = Parse_Profile_Body(input);
+        profile && !Is_Well_Formed_UTF8(profile->Nickname))
+        return Broken("a nickname that is not UTF-8 was kept");
+    return true;
+}
+
+// ---- The product feed -----------------------------------------------------------------------
+
+bool Same_Items(const T_RSS_Array& a, const T_RSS_Array& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.title == y.title && x.description == y.description && x.link == y.link &&
+               x.pubDate == y.pubDate;
+    });
+}
+
+bool Fuzz_Feed(std::string_view input) {
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    T_Refresh_Result first = reader.Parse_Feed(input);
+    std::shared_ptr<const T_RSS_Array> held;
+    reader.Get_Items(held);
+    if (!held)
+        return Broken("no list after a read");
+    const T_RSS_Array copy = *held;
+    std::string link;
+    for (std::size_t i = 0; i < copy.size() && i < INT_MAX; ++i) {
+        reader.Get_Link(static_cast<int>(i), link);
+        if (link != copy[i].link)
+            return Broken("Get_Link differs from the item's link");
+    }
+    reader.Get_Link(-1, link);
+    if (!link.empty())
+        return Broken("Get_Link(-1) gave a link");
+    if (copy.size() < INT_MAX) {
+        reader.Get_Link(static_cast<int>(copy.size()), link);
+        if (!link.empty())
+            return Broken("Get_Link past the end gave a link");
+    }
+    // The same document again: it can never be new twice, and once read it is unchanged.
+    T_Refresh_Result second = reader.Parse_Feed(input);
+    if (second == rr_New_Data)
+        return Broken("the same document was new twice");
+    if (first != rr_Failed && second != rr_No_Change)
+        return Broken("a document read once did not read as unchanged");
+    if (!Same_Items(*held, copy))
+        return Broken("a later read changed a list handed out before");
+    return true;
+}
+
+// ---- cfg.ini --------------------------------------------------------------------------------
+
+struct T_Fuzz_Window : T_Placement_Window {
+    int top = 50, left = 60, width = 500, height = 350;
+    bool maximized = false, centred = false;
+    std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
+    int Top() const override { return top; }
+    int Left() const override { return left; }
+    int Width() const override { return width; }
+    int Height() const override { return height; }
+    bool Is_Maximized() const override { return maximized; }
+    void Set_Maximized() override { maximized = true; }
+    void Set_Top(int v) override { top = v; }
+    void Set_Left(int v) override { left = v; }
+    void Set_Width(int v) override { width = v; }
+    void Set_Height(int v) override { height = v; }
+    void Request_Centre() override { centred = true; }
+    bool Is_Sizeable() const override { return true; }
+    int Min_Width() const override { return 400; }
+    int Min_Height() const override { return 300; }
+    bool operator==(const T_Fuzz_Window& o) const {
+        return top == o.top && left == o.left && width == o.width && height == o.height &&
+               maximized == o.maximized && centred == o.centred;
+    }
+};
+
+// A private folder for the configuration, on a memory file system when there is one (every
+// write of the agent flushes to disk), removed when the process ends normally.
+class T_Ini_Folder {
+public:
+    T_Ini_Folder() {
+        const char* bases[] = {"/dev/shm", std::getenv("TMPDIR"), "/tmp"};
+        for (const char* base : bases) {
+            if (!base || !*base)
+                continue;
+            std::string tmpl = std::string(base) + "/fennatrope-fuzz-XXXXXX";
+            if (::mkdtemp(tmpl.data())) {
+                Path = tmpl;
+                break;
+            }
+        }
+        if (Path.empty()) {
+            std::perror("fuzz: no folder for cfg.ini");
+            std::abort();
+        }
+        Create_Folders(Path + "/prog");
+        Init_Folders(Path + "/prog/", Path + "/data/");
+        Ini_Open();
+    }
+    ~T_Ini_Folder() {
+        Ini_Close();
+        std::error_code ec;
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string Path;
+};
+
+bool Put_File(const std::string& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    while (ok && !bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        ok = n > 0;
+        if (ok)
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+bool Fuzz_Ini(std::string_view input) {
+    static T_Ini_Folder folder;
+    // The configuration may have been bound to the program folder by a folder that vanished.
+    Ini_Open();
+    const std::string cfg = Ini_FilePath();
+    if (!Put_File(cfg, input)) {
+        std::perror("fuzz: cannot write cfg.ini");
+        std::abort();
+    }
+    std::array<std::string, Ini_Items.size()> items;
+    for (std::uint8_t i = 0; i < items.size(); ++i)
+        items[i] = Ini_ReadItem(i);
+    T_Fuzz_Window placed;
+    Ini_LoadPlacement(placed);
+
+    // A write changes its one key; everything else that could be read before reads the same.
+    const std::string nickname = "fuzzed nickname";
+    try {
+        Ini_WriteItem(ii_Nickname, nickname);
+    } catch (const E_Ini_Write&) {
+        std::string now;
+        if (!Read_Whole_File(cfg, now) || now != input)
+            return Broken("a failed write changed cfg.ini");
+        return true;
+    }
+    if (Ini_ReadItem(ii_Nickname) != nickname)
+        return Broken("the nickname written does not read back");
+    for (std::uint8_t i : {ii_Login, ii_PW, ii_Email})
+        if (Ini_ReadItem(i) != items[i])
+            return Broken("writing the nickname changed another item");
+    T_Fuzz_Window again;
+    Ini_LoadPlacement(again);
+    if (!(again == placed))
+        return Broken("writing the nickname changed the placement");
+
+    // Any password survives the file as it is.
+    const std::string password(input.substr(0, 64));
+    Ini_WriteItem(ii_PW, password);
+    if (Ini_ReadItem(ii_PW) != password)
+        return Broken("the password written does not read back");
+    return true;
+}
+
+// ---- Password encoding ----------------------------------------------------------------------
+
+bool Fuzz_PW(std::string_view input) {
+    PW_Decode(input);
+    FNV1a_Hash(input);
+    Base64_Decode(input);
+    if (PW_Decode(PW_Encode(input)) != input)
+        return Broken("PW_Decode(PW_Encode(x)) != x");
+    std::string encoded = Base64_Encode(input);
+    if (encoded.size() != (input.size() + 2) / 3 * 4)
+        return Broken("Base64 of the wrong length");
+    if (encoded.find_first_not_of(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=") !=
+        std::string::npos)
+        return Broken("Base64 outside its alphabet");
+    if (Base64_Decode(encoded) != input)
+        return Broken("Base64 does not round-trip");
+    if (input.size() >= 2) {
+        auto key = static_cast<std::uint16_t>(static_cast<unsigned char>(input[0]) |
+                                              static_cast<unsigned char>(input[1]) << 8);
+        std::string_view rest = input.substr(2);
+        std::string scrambled = Scramble(rest, key);
+        if (scrambled.size() != rest.size() || Unscramble(scrambled, key) != rest)
+            return Broken("Scramble does not round-trip");
+    }
+    return true;
+}
+
+// ---- The version file -----------------------------------------------------------------------
+
+bool Fuzz_Version_File(std::string_view input) {
+    std::string message;
+    std::uint8_t results[3];
+    const std::int32_t running[3][2] = {{INT32_MIN, INT32_MIN}, {1, 0}, {INT32_MAX, INT32_MAX}};
+    for (int i = 0; i < 3; ++i) {
+        results[i] = Check_Version_File(input, running[i][0], running[i][1], message);
+        if (results[i] > 2)
+            return Broken("a result outside 0..2");
+        if (message.empty() == (results[i] == 1))
+            return Broken("a message without a newer version, or a newer version without one");
+    }
+    // Whether the file is usable does not depend on the running version.
+    if ((results[0] == 0) != (results[1] == 0) || (results[1] == 0) != (results[2] == 0))
+        return Broken("usable for one running version and not for another");
+    if (results[2] == 1)
+        return Broken("newer than the highest version");
+    std::int32_t value = 0;
+    Parse_Version_Number(std::string(input), value);
+    return true;
+}
+
+constexpr T_Fuzz_Target Targets[] = {
+    {"notifications", Fuzz_Notifications}, {"feed", Fuzz_Feed}, {"ini", Fuzz_Ini}, {"pw", Fuzz_PW},
+    {"version_file", Fuzz_Version_File},
+};
+
+} // namespace
+
+std::span<const T_Fuzz_Target> Fuzz_Targets() {
+    return Targets;
+}
+
+const T_Fuzz_Target* Find_Fuzz_Target(std::string_view name) {
+    for (const T_Fuzz_Target& t : Targets)
+        if (name == t.Name)
+            return &t;
+    return nullptr;
+}
