@@ -25,6 +25,7 @@
 #include <malloc.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -83,6 +84,8 @@ std::string Time_Text(double ns) {
 // The console table as usual, and every pair's times kept for the summary.
 class T_Pair_Reporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
+
     struct T_Side {
         std::vector<double> Runs_Ns; // single repetitions
         double Median_Ns = -1;       // the median aggregate, when reported
@@ -105,7 +108,12 @@ public:
                 side->Failed = true;
                 continue;
             }
-            double ns = To_Ns(run.GetAdjustedRealTime(), run.time_unit);
+            // Work on one thread is measured by its CPU time, which a busy neighbour on the
+            // machine disturbs far less than the clock; exchanges with the site, whose other end
+            // runs on another thread, and the painted list by the clock.
+            const bool real_time = !run.run_name.time_type.empty();
+            double ns = To_Ns(real_time ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime(),
+                              run.time_unit);
             if (run.run_type == Run::RT_Iteration)
                 side->Runs_Ns.push_back(ns);
             else if (run.aggregate_name == "median")
@@ -119,7 +127,8 @@ public:
         std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
             return Sort_Key(a) < Sort_Key(b);
         });
-        std::fprintf(out, "\nFigures beside their floors (median real time of the repetitions)\n");
+        std::fprintf(out, "\nFigures beside their floors: medians of the repetitions; clock time "
+                          "for the exchanges and the list, CPU time for the rest\n");
         std::fprintf(out, "%-28s %12s %12s %8s %8s %s\n", "benchmark", "agent", "floor", "ratio",
                      "goal", "met");
         bool all_ran = true;
@@ -258,7 +267,10 @@ int main(int argc, char** argv) {
         std::printf("CPU: %s; allocator: %s\n", Cpu_Model().c_str(),
                     malloc_defaults ? "defaults" : "keeps freed memory");
         std::fflush(stdout);
-        T_Pair_Reporter reporter;
+        // Counters inline rather than in columns: with the pairs interleaved, columns would
+        // repeat their header at every change of benchmark.
+        T_Pair_Reporter reporter(::isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
+                                                         : benchmark::ConsoleReporter::OO_None);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         std::fflush(stdout);
         status = reporter.Print_Summary(stdout) ? 0 : 1;

@@ -36,6 +36,11 @@ void Bench_Environment_Begin() {
     // Nothing the agent's code does may reach the real home folder.
     ::setenv("XDG_CONFIG_HOME", (Temp_Root + "/config").c_str(), 1);
     ::setenv("HOME", Temp_Root.c_str(), 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::filesystem::create_directories(Temp_Root + "/runtime");
+        std::filesystem::permissions(Temp_Root + "/runtime", std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", (Temp_Root + "/runtime").c_str(), 1);
+    }
     std::filesystem::create_directories(Temp_Root + "/program");
     Init_Folders(Temp_Root + "/program/", Temp_Root + "/config/Fennatrope/");
     Ini_Open();
