@@ -139,11 +139,11 @@ void List_Rebuild_Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(List_Rebuild_Agent)
+FENNATROPE_BENCHMARK(List_Rebuild_Agent)
     ->Name("list_rebuild_10000/agent")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(List_Rebuild_Floor)
+FENNATROPE_BENCHMARK(List_Rebuild_Floor)
     ->Name("list_rebuild_10000/floor")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

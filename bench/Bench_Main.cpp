@@ -2,8 +2,8 @@
 //
 // Every benchmark comes in a pair, NAME/agent and NAME/floor; after the usual table the program
 // prints each pair's ratio beside its goal. Unless the command line says otherwise it runs five
-// repetitions in random order and compares medians, so that a noisy machine shifts both halves
-// of a pair alike. The widgets are painted offscreen.
+// repetitions in random order and compares the least time of each, so that a noisy machine
+// disturbs both halves of a pair alike and as little as it can. The widgets are painted offscreen.
 //
 // The process keeps the memory it frees (see Keep_Freed_Memory): in a tight loop the allocator
 // would otherwise hand the same pages back to the kernel and fault them in again on every
@@ -88,7 +88,7 @@ public:
 
     struct T_Side {
         std::vector<double> Runs_Ns; // single repetitions
-        double Median_Ns = -1;       // the median aggregate, when reported
+        double Min_Ns = -1;          // the least of the repetitions, when reported
         bool Failed = false;
     };
     struct T_Pair {
@@ -116,8 +116,8 @@ public:
                               run.time_unit);
             if (run.run_type == Run::RT_Iteration)
                 side->Runs_Ns.push_back(ns);
-            else if (run.aggregate_name == "median")
-                side->Median_Ns = ns;
+            else if (run.aggregate_name == "min")
+                side->Min_Ns = ns;
         }
     }
 
@@ -127,8 +127,8 @@ public:
         std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
             return Sort_Key(a) < Sort_Key(b);
         });
-        std::fprintf(out, "\nFigures beside their floors: medians of the repetitions; clock time "
-                          "for the exchanges and the list, CPU time for the rest\n");
+        std::fprintf(out, "\nFigures beside their floors: the least time of the repetitions; clock "
+                          "time for the exchanges and the list, CPU time for the rest\n");
         std::fprintf(out, "%-28s %12s %12s %8s %8s %s\n", "benchmark", "agent", "floor", "ratio",
                      "goal", "met");
         bool all_ran = true;
@@ -136,7 +136,7 @@ public:
         for (const std::string& key : keys) {
             const T_Pair& p = Pairs.at(key);
             const T_Goal* goal = Goal_Of(key);
-            double agent = Median(p.Agent), floor = Median(p.Floor);
+            double agent = Least(p.Agent), floor = Least(p.Floor);
             if (p.Agent.Failed || p.Floor.Failed || agent <= 0 || floor <= 0) {
                 std::fprintf(out, "%-28s %12s %12s %8s %8s %s\n", key.c_str(), "-", "-", "-", "-",
                              p.Agent.Failed || p.Floor.Failed ? "FAILED" : "(one half not run)");
@@ -189,15 +189,12 @@ private:
         return {index, size};
     }
 
-    static double Median(const T_Side& side) {
-        if (side.Median_Ns >= 0)
-            return side.Median_Ns;
+    static double Least(const T_Side& side) {
+        if (side.Min_Ns >= 0)
+            return side.Min_Ns;
         if (side.Runs_Ns.empty())
             return -1;
-        std::vector<double> v = side.Runs_Ns;
-        std::sort(v.begin(), v.end());
-        std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return *std::min_element(side.Runs_Ns.begin(), side.Runs_Ns.end());
     }
 };
 

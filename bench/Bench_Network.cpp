@@ -94,19 +94,19 @@ void Tick_Unchanged_Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Poll_Unchanged_Agent)
+FENNATROPE_BENCHMARK(Poll_Unchanged_Agent)
     ->Name("poll_unchanged_50/agent")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(Poll_Unchanged_Floor)
+FENNATROPE_BENCHMARK(Poll_Unchanged_Floor)
     ->Name("poll_unchanged_50/floor")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(Tick_Unchanged_Agent)
+FENNATROPE_BENCHMARK(Tick_Unchanged_Agent)
     ->Name("tick_unchanged_50/agent")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
-BENCHMARK(Tick_Unchanged_Floor)
+FENNATROPE_BENCHMARK(Tick_Unchanged_Floor)
     ->Name("tick_unchanged_50/floor")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

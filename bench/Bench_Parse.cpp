@@ -1,6 +1,8 @@
 // Work on bytes already at hand: the reply hash, the notifications reply and the product feed,
 // each beside the bare cost of what it builds on.
 
+#include "Bench_Support.h"
+
 #include "U_API_Wrapper.h"
 #include "U_PW.h"
 #include "U_RSSReader.h"
@@ -132,29 +134,29 @@ void Feed_Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Hash_Agent)->Name("fnv1a_hash/agent")->Arg(4 << 10)->Arg(1 << 20);
-BENCHMARK(Hash_Floor)->Name("fnv1a_hash/floor")->Arg(4 << 10)->Arg(1 << 20);
+FENNATROPE_BENCHMARK(Hash_Agent)->Name("fnv1a_hash/agent")->Arg(4 << 10)->Arg(1 << 20);
+FENNATROPE_BENCHMARK(Hash_Floor)->Name("fnv1a_hash/floor")->Arg(4 << 10)->Arg(1 << 20);
 
-BENCHMARK(Notifications_Agent)
+FENNATROPE_BENCHMARK(Notifications_Agent)
     ->Name("notifications_parse/agent")
     ->Arg(10)
     ->Arg(1000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(Notifications_Floor)
+FENNATROPE_BENCHMARK(Notifications_Floor)
     ->Name("notifications_parse/floor")
     ->Arg(10)
     ->Arg(1000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(Feed_Agent)
+FENNATROPE_BENCHMARK(Feed_Agent)
     ->Name("feed_parse/agent")
     ->Arg(10)
     ->Arg(1000)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(Feed_Floor)
+FENNATROPE_BENCHMARK(Feed_Floor)
     ->Name("feed_parse/floor")
     ->Arg(10)
     ->Arg(1000)

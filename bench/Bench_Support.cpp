@@ -6,6 +6,7 @@
 
 #include "Test_Site.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -26,6 +27,10 @@ std::string Temp_Root;
 std::unique_ptr<T_Test_Site> Site;
 
 } // namespace
+
+double Bench_Min(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
 void Bench_Environment_Begin() {
     const char* base = std::getenv("TMPDIR");

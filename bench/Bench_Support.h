@@ -2,10 +2,17 @@
 // HTTP/1.1 client on one kept-alive socket that sets the floor for every exchange with the site.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
 class T_Test_Site;
+
+// Every benchmark also reports the least time of its repetitions, the figure its pair is compared
+// by: a busy machine only ever adds time, to either half of a pair.
+double Bench_Min(const std::vector<double>& values);
+#define FENNATROPE_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Bench_Min)
 
 // The user the benchmarks sign in as.
 inline constexpr const char* Bench_User = "bench";
