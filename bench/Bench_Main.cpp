@@ -9,6 +9,8 @@
 // would otherwise hand the same pages back to the kernel and fault them in again on every
 // iteration, and on a virtual machine those faults can cost more than the work measured.
 // --malloc_defaults leaves the allocator as it is.
+//
+// Exit status 1 when a benchmark failed (its pair then reads FAILED); a goal missed is only shown.
 
 #include "Bench_Support.h"
 
@@ -33,7 +35,6 @@ namespace {
 
 struct T_Goal {
     const char* Prefix;
-    const char* What;
     double Limit;
     // The goal bounds agent throughput from below (floor time / agent time >= Limit) instead of
     // agent time from above (agent time / floor time <= Limit).
@@ -41,12 +42,9 @@ struct T_Goal {
 };
 
 const T_Goal Goals[] = {
-    {"poll_unchanged_50", "unchanged poll (version + 50 notifications)", 1.5, false},
-    {"tick_unchanged_50", "whole tick without the window (feed 50 + poll)", 1.6, false},
-    {"fnv1a_hash", "FNV-1a hash, throughput", 0.9, true},
-    {"notifications_parse", "notifications reply parse", 1.5, false},
-    {"feed_parse", "feed parse", 1.5, false},
-    {"list_rebuild_10000", "notification list rebuild, 10,000 rows, painted", 0.5, false},
+    {"poll_unchanged_50", 1.5, false}, {"tick_unchanged_50", 1.6, false},
+    {"fnv1a_hash", 0.9, true},         {"notifications_parse", 1.5, false},
+    {"feed_parse", 1.5, false},        {"list_rebuild_10000", 0.5, false},
 };
 
 const T_Goal* Goal_Of(const std::string& key) {
