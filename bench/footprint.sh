@@ -9,7 +9,8 @@
 # notifications and 1,000 products, and with a changed reply on every request. The agent starts
 # with "Debug" and folders of its own (a temporary XDG_CONFIG_HOME and HOME), and is signed in
 # through its login panel with the keyboard. Printed, agent beside floor:
-#   - the time from start to the first painted window (median of FOOTPRINT_RUNS starts, 7);
+#   - the time from start to the first painted window (median and least of FOOTPRINT_RUNS starts,
+#     11, the programs started in turn);
 #   - resident and private memory 10 s after start (private: the pages the program has written
 #     and no other process shares: heap, stacks, relocated library data; the clean pages of
 #     libraries count as private only while no other process maps them, so they are shown apart);
@@ -42,11 +43,12 @@ site=$build/tools/fennatrope-test-site
 floor=$build/bench/fennatrope-floor-window
 floor_curl=$build/bench/fennatrope-floor-window-curl
 first_paint=$build/bench/fennatrope-first-paint
+cpu_time=$build/bench/fennatrope-cpu-time
 driver=$build/bench/fennatrope-poll-driver
-for p in "$agent" "$site" "$floor" "$floor_curl" "$first_paint" "$driver"; do
+for p in "$agent" "$site" "$floor" "$floor_curl" "$first_paint" "$cpu_time" "$driver"; do
     [[ -x $p ]] || { echo "footprint.sh: $p is missing; build the project first" >&2; exit 2; }
 done
-runs=${FOOTPRINT_RUNS:-7}
+runs=${FOOTPRINT_RUNS:-11}
 idle_s=${FOOTPRINT_IDLE_S:-60}
 polls=${FOOTPRINT_POLLS:-1000}
 
@@ -82,9 +84,9 @@ memory_of() {
     awk '$1 == "Rss:" { r = $2 } $1 == "Private_Dirty:" { d = $2 } $1 == "Private_Clean:" { c = $2 }
          END { print r, d, c }' "/proc/$1/smaps_rollup"
 }
-# CPU time of every thread, nanoseconds.
-cpu_ns_of() { cat /proc/"$1"/task/*/schedstat | awk '{ s += $1 } END { printf "%d\n", s }'; }
+cpu_ns_of() { "$cpu_time" "$1"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+least() { sort -n | head -1; }
 
 # The agent in debug mode needs port 8000; a test run elsewhere may hold it for a while.
 if port_in_use; then
@@ -150,7 +152,7 @@ measure() {
     echo "$mem $cpu"
     stop "$pid"
 }
-declare -A rss private clean cpu paint
+declare -A rss private clean cpu paint fastest
 before=$(stat -c %Y "$data/${user}_notifications.txt")
 sleep 1.1
 for n in "${names[@]}"; do
@@ -165,6 +167,7 @@ for n in "${names[@]}"; do
     measure "$idle" ${command[$n]} >"$work/$n.measured"
     read -r "rss[$n]" "private[$n]" "clean[$n]" "cpu[$n]" <"$work/$n.measured"
     paint[$n]=$(median <"$work/paint.$n")
+    fastest[$n]=$(least <"$work/paint.$n")
 done
 (($(stat -c %Y "$data/${user}_notifications.txt") > before)) ||
     fail "the measured agent did not poll as the signed-in user"
@@ -188,7 +191,7 @@ cat <<EOF
 Footprint: fennatrope-agent Debug beside fennatrope-floor-window; $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')
 | figure | agent | floor | goal | met |
 |---|---|---|---|---|
-| first paint after start (median of $runs) | ${paint[$a]} ms | ${paint[$f]} ms | at most floor + 60 ms | $(yes_no "${paint[$a]} <= ${paint[$f]} + 60") |
+| first paint after start, median of $runs (least) | ${paint[$a]} ms (${fastest[$a]} ms) | ${paint[$f]} ms (${fastest[$f]} ms) | at most floor + 60 ms | $(yes_no "${paint[$a]} <= ${paint[$f]} + 60") |
 | resident memory 10 s after start | $(mb "${rss[$a]}") | $(mb "${rss[$f]}") | at most 40 MB, and floor + 7 MB | $(yes_no "${rss[$a]} <= 40 * 1024 && ${rss[$a]} <= ${rss[$f]} + 7 * 1024") |
 | private memory 10 s after start | $(mb "${private[$a]}") | $(mb "${private[$f]}") | at most 8 MB | $(yes_no "${private[$a]} <= 8 * 1024") |
 | CPU over $idle_s s of idle | $(pct "${cpu[$a]}") | $(pct "${cpu[$f]}") | under 0.05 % | $(yes_no "${cpu[$a]} / 1e7 / $idle_s < 0.05") |
@@ -196,12 +199,12 @@ Footprint: fennatrope-agent Debug beside fennatrope-floor-window; $(nproc) cores
 | private growth over $polls polls | $(mb "$private_growth") | - | - | - |
 
 From the floor to the agent, step by step (same run)
-| program | first paint | resident | private | private clean library pages |
+| program | first paint, median (least) | resident | private | private clean library pages |
 |---|---|---|---|---|
-| floor: empty window and tray icon | ${paint[floor]} ms | $(mb "${rss[floor]}") | $(mb "${private[floor]}") | $(mb "${clean[floor]}") |
-| floor with one line of text | ${paint[text]} ms | $(mb "${rss[text]}") | $(mb "${private[text]}") | $(mb "${clean[text]}") |
-| the same, with libcurl loaded and initialised | ${paint[curl]} ms | $(mb "${rss[curl]}") | $(mb "${private[curl]}") | $(mb "${clean[curl]}") |
-| agent, signed in, 1,000 notifications and 1,000 products | ${paint[agent]} ms | $(mb "${rss[agent]}") | $(mb "${private[agent]}") | $(mb "${clean[agent]}") |
+| floor: empty window and tray icon | ${paint[floor]} ms (${fastest[floor]} ms) | $(mb "${rss[floor]}") | $(mb "${private[floor]}") | $(mb "${clean[floor]}") |
+| floor with one line of text | ${paint[text]} ms (${fastest[text]} ms) | $(mb "${rss[text]}") | $(mb "${private[text]}") | $(mb "${clean[text]}") |
+| the same, with libcurl loaded and initialised | ${paint[curl]} ms (${fastest[curl]} ms) | $(mb "${rss[curl]}") | $(mb "${private[curl]}") | $(mb "${clean[curl]}") |
+| agent, signed in, 1,000 notifications and 1,000 products | ${paint[agent]} ms (${fastest[agent]} ms) | $(mb "${rss[agent]}") | $(mb "${private[agent]}") | $(mb "${clean[agent]}") |
 Polls: $polls in $seconds s; new notification lists: $new_notifications, new feeds: $new_feeds.
 Private: the pages a program has written and shares with no other process (heap, stacks,
 relocated library data). Library pages that no other process happens to map count as private
