@@ -11,6 +11,7 @@
 #include <rapidjson/reader.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -28,6 +29,11 @@ constexpr std::string_view File_Suffix = "_notifications.txt";
 // nested a million levels deep costs heap, not stack. The bytes are not validated as UTF-8:
 // the members that need it are checked one by one.
 constexpr unsigned Parse_Flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+
+// The notifications reply is first read by the recursive parser, about a quarter faster than the
+// iterative one, with its nesting held to this depth; a reply nested deeper is read again by the
+// iterative parser. Replies as the site writes them are three levels deep.
+constexpr std::size_t Recursive_Depth_Limit = 256;
 
 bool Parse_Json(Document& doc, std::string_view body) {
     doc.Parse<Parse_Flags>(body.data() ? body.data() : "", body.size());
@@ -89,6 +95,9 @@ class T_Notifications_Handler
     : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, T_Notifications_Handler> {
 public:
     T_Notification_Array List;
+    // Containers nested deeper than this stop the parse, with Too_Deep set.
+    std::size_t Depth_Limit = SIZE_MAX;
+    bool Too_Deep = false;
 
     bool Null() { return Scalar(); }
     bool Bool(bool) { return Scalar(); }
@@ -127,6 +136,8 @@ public:
     }
 
     bool StartObject() {
+        if (Depth >= Depth_Limit)
+            return Stop_Too_Deep();
         if (Depth == 0)
             return false; // the top level must be an array
         T_Field field = Take_Value();
@@ -163,6 +174,8 @@ public:
     bool EndObject(rapidjson::SizeType) { return End(); }
 
     bool StartArray() {
+        if (Depth >= Depth_Limit)
+            return Stop_Too_Deep();
         if (Depth > 0) {
             Take_Value();
             if (Depth == 1)
@@ -207,6 +220,11 @@ private:
         T_Field field = Pending;
         Pending = f_None;
         return field;
+    }
+
+    bool Stop_Too_Deep() {
+        Too_Deep = true;
+        return false;
     }
 
     bool Scalar() {
@@ -298,13 +316,24 @@ bool Is_Well_Formed_UTF8(std::string_view text) {
 }
 
 std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
-    rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
-    T_Notifications_Handler handler;
-    rapidjson::Reader reader;
-    if (!reader.Parse<Parse_Flags>(input, handler))
-        return std::nullopt;
-    return std::move(handler.List);
+    for (bool iterative : {false, true}) {
+        rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+        T_Notifications_Handler handler;
+        rapidjson::Reader reader;
+        bool parsed;
+        if (iterative) {
+            parsed = reader.Parse<Parse_Flags>(input, handler);
+        } else {
+            handler.Depth_Limit = Recursive_Depth_Limit;
+            parsed = reader.Parse<Parse_Flags & ~rapidjson::kParseIterativeFlag>(input, handler);
+        }
+        if (parsed)
+            return std::move(handler.List);
+        if (!handler.Too_Deep)
+            break;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {

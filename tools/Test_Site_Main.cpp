@@ -1,10 +1,11 @@
 // fennatrope-test-site: the loopback test site as a program, for the demo and manual trials.
 //
 //   fennatrope-test-site [--port N] [--user NAME:PASSWORD]... [--notifications N]
-//                        [--products N] [--publish MAJOR.MINOR]
+//                        [--products N] [--publish MAJOR.MINOR] [--changing]
 //
 // Serves on 127.0.0.1 (default port 8000) until SIGINT or SIGTERM. Without --user it has the
-// demo user "demo" with the password "demo".
+// demo user "demo" with the password "demo". With --changing every notifications reply and every
+// feed differs from the one served before it (the footprint measurement polls with it).
 
 #include "Build_Config.h"
 #include "Test_Site.h"
@@ -26,7 +27,7 @@ void On_Signal(int) { Stop_Requested = 1; }
     std::fprintf(stderr,
                  "fennatrope-test-site: %s\n"
                  "usage: fennatrope-test-site [--port N] [--user NAME:PASSWORD]... "
-                 "[--notifications N] [--products N] [--publish MAJOR.MINOR]\n",
+                 "[--notifications N] [--products N] [--publish MAJOR.MINOR] [--changing]\n",
                  why);
     std::exit(2);
 }
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     int port = 8000, notifications = 5, products = 8;
     std::vector<std::pair<std::string, std::string>> users;
     std::string publish_major = "0", publish_minor = "0";
+    bool changing = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
                 Usage("--publish takes MAJOR.MINOR");
             publish_major = v.substr(0, dot);
             publish_minor = v.substr(dot + 1);
+        } else if (a == "--changing") {
+            changing = true;
         } else {
             Usage(("unknown argument " + a).c_str());
         }
@@ -74,8 +78,13 @@ int main(int argc, char** argv) {
     for (const auto& [name, password] : users) {
         site.Add_User(name, password);
         site.Set_Notifications(name, Make_Notifications_Json(notifications));
+        if (changing)
+            site.Set_Notifications_Rotation(name, {Make_Notifications_Json(notifications, 1),
+                                                   Make_Notifications_Json(notifications, 2)});
     }
     site.Set_Feed(Make_Feed_Xml(products));
+    if (changing)
+        site.Set_Feed_Rotation({Make_Feed_Xml(products, 1), Make_Feed_Xml(products, 2)});
     site.Set_Version_File(Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
 
     std::signal(SIGINT, On_Signal);

@@ -152,6 +152,22 @@ TEST(Notifications_Body, DeepNestingNeitherOverflowsTheStackNorFails) {
     EXPECT_FALSE(Parse_Notifications_Body(open).has_value());
 }
 
+TEST(Notifications_Body, DeepMemberLeavesTheRestOfTheListIntact) {
+    // Nested past the depth the fast parse takes on, a member sends the whole reply through the
+    // second parse; nothing read before or after the deep member may be lost or doubled.
+    for (std::size_t depth : {200u, 255u, 256u, 257u, 5000u}) {
+        std::string deep = std::string(depth, '[') + std::string(depth, ']');
+        std::string body = "[" + Full_Json(1, R"("first")") + R"(, {"id": 2, "extra": )" + deep +
+                           R"(, "msg_txt": "after"}, )" + Full_Json(3, R"("last")") + "]";
+        auto list = Parse_Notifications_Body(body);
+        ASSERT_TRUE(list.has_value()) << depth;
+        T_Record second = Id_Only(2);
+        second.Msg_Txt = "after";
+        EXPECT_EQ(*list, (T_Notification_Array{Full(1, "first"), second, Full(3, "last")}))
+            << depth;
+    }
+}
+
 TEST(Notifications_Body, ByteForByteFromAPointerAndLength) {
     // The body is read by its length, not up to a NUL; the NUL after the value ends nothing early.
     std::string body = std::string("[{\"id\": 8}]\0[{\"id\": 9}]", 22);

@@ -23,10 +23,25 @@ struct T_Fault_Plan {
     int Count = 0; // < 0: until changed
 };
 
+// Bodies taken in turn, one per request.
+struct T_Rotation {
+    std::vector<std::string> Bodies;
+    std::size_t Next = 0;
+
+    const std::string* Take() {
+        if (Bodies.empty())
+            return nullptr;
+        const std::string* body = &Bodies[Next];
+        Next = (Next + 1) % Bodies.size();
+        return body;
+    }
+};
+
 struct T_User {
     std::string Password;
     std::string Profile;
     std::string Notifications = "[]";
+    T_Rotation Notifications_Rotation;
 };
 
 const char* Path_Of(T_Site_Endpoint e) {
@@ -85,6 +100,7 @@ struct T_Test_Site::T_Impl {
     std::map<std::string, T_User> Users;
     std::string Api_Version_Body = R"({"api_version": 1})";
     std::string Feed = Make_Feed_Xml(0);
+    T_Rotation Feed_Rotation;
     std::string Version_File = Make_Version_File("0", "0", "");
     std::map<T_Site_Endpoint, T_Fault_Plan> Faults;
     std::string Redirect_Target = "http://127.0.0.1:9/";
@@ -289,12 +305,17 @@ struct T_Test_Site::T_Impl {
                             "application/json");
             break;
         }
-        case T_Site_Endpoint::Notifications:
-            res.set_content(Users[user].Notifications, "application/json");
+        case T_Site_Endpoint::Notifications: {
+            T_User& u = Users[user];
+            const std::string* next = u.Notifications_Rotation.Take();
+            res.set_content(next ? *next : u.Notifications, "application/json");
             break;
-        case T_Site_Endpoint::Feed:
-            res.set_content(Feed, "application/rss+xml; charset=utf-8");
+        }
+        case T_Site_Endpoint::Feed: {
+            const std::string* next = Feed_Rotation.Take();
+            res.set_content(next ? *next : Feed, "application/rss+xml; charset=utf-8");
             break;
+        }
         case T_Site_Endpoint::Version_File:
             res.set_content(Version_File, "application/xml");
             break;
@@ -382,6 +403,17 @@ void T_Test_Site::Set_Api_Version_Body(const std::string& body) {
 void T_Test_Site::Set_Feed(const std::string& body) {
     std::lock_guard<std::mutex> guard(Impl->Lock);
     Impl->Feed = body;
+}
+
+void T_Test_Site::Set_Notifications_Rotation(const std::string& user,
+                                             std::vector<std::string> bodies) {
+    std::lock_guard<std::mutex> guard(Impl->Lock);
+    Impl->Users[user].Notifications_Rotation = {std::move(bodies), 0};
+}
+
+void T_Test_Site::Set_Feed_Rotation(std::vector<std::string> bodies) {
+    std::lock_guard<std::mutex> guard(Impl->Lock);
+    Impl->Feed_Rotation = {std::move(bodies), 0};
 }
 
 void T_Test_Site::Set_Version_File(const std::string& body) {

@@ -69,6 +69,10 @@ public:
     void Set_Api_Version_Body(const std::string& body);
     void Set_Feed(const std::string& body);
     void Set_Version_File(const std::string& body);
+    // Replies that change with every request: each one takes the next body of the list, round
+    // and round, in place of the body set above. An empty list returns to that body.
+    void Set_Notifications_Rotation(const std::string& user, std::vector<std::string> bodies);
+    void Set_Feed_Rotation(std::vector<std::string> bodies);
 
     // The next count requests of an endpoint (count < 0: all of them until changed) misbehave.
     void Set_Fault(T_Site_Endpoint endpoint, T_Site_Fault fault, int count = -1);

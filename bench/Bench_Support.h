@@ -1,0 +1,52 @@
+// What the benchmarks share: a private configuration folder, the loopback site, and a bare
+// HTTP/1.1 client on one kept-alive socket that sets the floor for every exchange with the site.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+class T_Test_Site;
+
+// Every benchmark also reports the least time of its repetitions, the figure its pair is compared
+// by: a busy machine only ever adds time, to either half of a pair.
+double Bench_Min(const std::vector<double>& values);
+#define FENNATROPE_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Bench_Min)
+
+// The user the benchmarks sign in as.
+inline constexpr const char* Bench_User = "bench";
+inline constexpr const char* Bench_Password = "bench-pw";
+
+// Folders, configuration and site addresses of the benchmark process. Call once, before any
+// benchmark runs; Bench_Environment_End removes the temporary folder again.
+void Bench_Environment_Begin();
+void Bench_Environment_End();
+
+// The loopback site, started on first use; it plays the production address of the agent.
+T_Test_Site& Bench_Site();
+
+// A bare client: prebuilt requests written to one socket, replies read by Content-Length. The
+// requests carry the same headers the agent sends, so the site does the same work for both.
+class T_Raw_Http {
+public:
+    explicit T_Raw_Http(int port);
+    ~T_Raw_Http();
+    T_Raw_Http(const T_Raw_Http&) = delete;
+    T_Raw_Http& operator=(const T_Raw_Http&) = delete;
+
+    // A GET request of target with Basic credentials (none when user is empty).
+    std::string Request(const std::string& target, const std::string& user,
+                        const std::string& password) const;
+    // Sends request and reads its reply; false on a broken exchange or a status other than 200.
+    bool Get(const std::string& request, std::string& body);
+
+private:
+    int Port;
+    int Fd = -1;
+    std::string Buffer;
+
+    bool Connect();
+    void Close();
+    bool Exchange(const std::string& request, std::string& body, bool& retry);
+};
