@@ -3,13 +3,13 @@
 #include "U_Files.h"
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -90,27 +90,62 @@ bool Send_Activation(const std::string& socket_path) {
     return sent;
 }
 
-T_Activation_Listener::T_Activation_Listener(QObject* parent)
-    : QObject(parent), Server(new QLocalServer(this)) {
-    connect(Server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = Server->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                // "1035 0 0": the parameters carry nothing. Anything else is ignored.
-                while (s->canReadLine()) {
-                    QByteArray line = s->readLine(64).trimmed();
-                    if (line.split(' ').value(0) == QByteArray::number(Activation_Message))
-                        emit Activated();
-                }
-                if (s->bytesAvailable() > 64)
-                    s->abort();
-            });
-        }
-    });
+T_Activation_Listener::T_Activation_Listener(QObject* parent) : QObject(parent) {}
+
+T_Activation_Listener::~T_Activation_Listener() {
+    delete Notifier;
+    if (Fd >= 0) {
+        ::close(Fd);
+        ::unlink(Path.c_str());
+    }
 }
 
 bool T_Activation_Listener::Listen(const std::string& socket_path) {
-    QLocalServer::removeServer(QString::fromStdString(socket_path));
-    Server->setSocketOptions(QLocalServer::UserAccessOption);
-    return Server->listen(QString::fromStdString(socket_path));
+    sockaddr_un addr{};
+    if (Fd >= 0 || socket_path.empty() || socket_path.size() >= sizeof addr.sun_path)
+        return false;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    ::unlink(socket_path.c_str());
+    // The folder is the user's own; the socket's mode closes it to others all the same.
+    mode_t old_mask = ::umask(077);
+    bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::umask(old_mask);
+    if (!bound || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return false;
+    }
+    Fd = fd;
+    Path = socket_path;
+    Notifier = new QSocketNotifier(Fd, QSocketNotifier::Read);
+    connect(Notifier, &QSocketNotifier::activated, this, &T_Activation_Listener::Accept);
+    return true;
+}
+
+void T_Activation_Listener::Accept() {
+    int client;
+    while ((client = ::accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
+        // The second copy writes its one short line and ends; a peer that sends nothing is
+        // given a moment, never the event loop.
+        char buf[64];
+        std::size_t got = 0;
+        pollfd p{client, POLLIN, 0};
+        while (got < sizeof buf && ::poll(&p, 1, 200) > 0) {
+            ssize_t n = ::read(client, buf + got, sizeof buf - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+            if (std::memchr(buf, '\n', got))
+                break;
+        }
+        ::close(client);
+        // "1035 0 0": the parameters carry nothing. Anything else is ignored.
+        std::string line(buf, got);
+        std::string word = line.substr(0, line.find_first_of(" \n"));
+        if (word == std::to_string(Activation_Message))
+            emit Activated();
+    }
 }

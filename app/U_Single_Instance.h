@@ -6,7 +6,7 @@
 
 #include <string>
 
-class QLocalServer;
+class QSocketNotifier;
 
 // The user's runtime folder ($XDG_RUNTIME_DIR, else a private folder of this user's in the
 // temporary folder), without a trailing "/"; empty when none can be made safely.
@@ -45,6 +45,7 @@ class T_Activation_Listener : public QObject {
     Q_OBJECT
 public:
     explicit T_Activation_Listener(QObject* parent = nullptr);
+    ~T_Activation_Listener() override;
     // Only the lock's owner may call this: it replaces a socket left behind by a crashed copy.
     bool Listen(const std::string& socket_path);
 
@@ -52,5 +53,9 @@ signals:
     void Activated();
 
 private:
-    QLocalServer* Server;
+    void Accept();
+
+    int Fd = -1;
+    std::string Path;
+    QSocketNotifier* Notifier = nullptr;
 };
