@@ -2,6 +2,7 @@
 
 #include "U_Ini.h"
 #include "U_Main.h"
+#include "U_Memory.h"
 #include "U_Msg_Box.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    Tune_Allocator();
     // Process-wide state first, in every copy: the folders (creating a missing data folder) and
     // the connection mode, which exists from static initialisation on.
     Init_Folders();

@@ -13,6 +13,7 @@
 
 #include "U_Ini.h"
 #include "U_Main.h"
+#include "U_Memory.h"
 #include "U_Msg_Box.h"
 #include "U_Online_Mode.h"
 #include "U_Shell.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    Tune_Allocator();
     Init_Folders();
     Read_Prog_Version();
     Ini_Open();
