@@ -69,7 +69,7 @@ QSystemTrayIcon::MessageIcon Message_Icon(TExtTrayIcon::TBalloonFlags flags) {
     return QSystemTrayIcon::NoIcon;
 }
 
-// Names from the freedesktop icon naming specification.
+// Names from the freedesktop icon naming standard.
 QString Notification_Icon(TExtTrayIcon::TBalloonFlags flags) {
     switch (flags) {
     case TExtTrayIcon::bfInfo:

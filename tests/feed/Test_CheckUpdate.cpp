@@ -20,22 +20,6 @@ namespace {
 
 const std::string Token = FENNATROPE_VALIDATE_TOKEN;
 
-// A loopback address where nothing listens: a port the system handed out and took back.
-std::string Dead_Address() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof a;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0)
-        ::close(s);
-    return "http://127.0.0.1:" + std::to_string(port);
-}
-
 std::string New_Version_Message(const std::string& version) {
     return "New version " + version +
            " of Fennatrope agent available! Click to open the download page in browser!";

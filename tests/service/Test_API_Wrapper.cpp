@@ -93,15 +93,6 @@ protected:
     }
 
     static void Point_At(const std::string& base) { Set_Site_Addresses({base, "", "", ""}); }
-    // The address of a port where nothing listens.
-    static std::string Dead_URL() {
-        T_Test_Site gone;
-        gone.Start();
-        std::string url = gone.Base_URL();
-        gone.Stop();
-        return url;
-    }
-
     TAPI_Wrapper_DataModule& Make() {
         API.reset();
         API = std::make_unique<TAPI_Wrapper_DataModule>(
@@ -147,7 +138,7 @@ TEST_P(Poll_Outcome_Test, ResultAndListFollowTheCause) {
     if (c.Fault != T_Site_Fault::None)
         Site.Set_Fault(c.Endpoint, c.Fault);
     if (c.Site_Down)
-        Point_At(Dead_URL());
+        Point_At(Dead_Address());
     const T_Notification_Array lists[] = {{}, List_Of(Stored_Body), List_Of(Body_A)};
 
     {
@@ -330,7 +321,7 @@ TEST_F(Session_Test, FailedFallbackLeavesListAndHashAsTheyWere) {
 
 TEST_F(Session_Test, OtherUsersFileIsNeverRead) {
     Store_File(Anna, Stored_Body + "\r\n");
-    Point_At(Dead_URL());
+    Point_At(Dead_Address());
     Make_As(Bob, Bob_PW);
     EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
     EXPECT_TRUE(Listed().empty());

@@ -16,6 +16,9 @@
 #include <sys/socket.h>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
 namespace {
 
 struct T_Fault_Plan {
@@ -463,6 +466,21 @@ int T_Test_Site::Connection_Count() const {
 void T_Test_Site::Clear_Requests() {
     std::lock_guard<std::mutex> guard(Impl->Lock);
     Impl->Log.clear();
+}
+
+std::string Dead_Address() {
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &length) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return "http://127.0.0.1:" + std::to_string(port);
 }
 
 // ---- Fixture builders -----------------------------------------------------------------------

@@ -91,6 +91,9 @@ private:
     std::unique_ptr<T_Impl> Impl;
 };
 
+// A loopback address where nothing listens: a port the system handed out and took back.
+std::string Dead_Address();
+
 // ---- Fixture builders -----------------------------------------------------------------------
 
 struct T_Site_Notification {
