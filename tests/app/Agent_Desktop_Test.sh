@@ -36,6 +36,11 @@ trap stop_all EXIT
 agent_window() { desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" { print $1; exit }'; }
 has_window() { [[ -n $(agent_window) ]]; }
 has_no_window() { [[ -z $(agent_window) ]]; }
+has_size() {
+    local w h
+    read -r _ _ _ w h _ <<<"$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL"')"
+    [[ $w == "$1" && $h == "$2" ]]
+}
 notifications_seen() { dunstctl history | grep -c "$1" || true; }
 seen_at_least() { (($(notifications_seen "$1") >= $2)); }
 displayed_at_least() { (($(dunstctl count displayed) >= $1)); }
@@ -102,8 +107,8 @@ exit_agent
 grep -qx "Width=700" "$data/cfg.ini" || fail "Width was not saved"
 grep -qx "Height=500" "$data/cfg.ini" || fail "Height was not saved"
 start_agent
-read -r _ _ _ w h _ <<<"$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL"')"
-[[ $w == 700 && $h == 500 ]] || fail "restored as ${w}x$h instead of 700x500"
+# The window manager may still be placing the window when it first appears.
+wait_until "the window restored as 700x500" has_size 700 500
 desktop-session shot agent_signed_in >/dev/null 2>&1 || true
 
 step "with the site stopped, a restart shows the stored list, offline and without a balloon"
