@@ -149,7 +149,9 @@ TFennatropeAgentMain_Form::TFennatropeAgentMain_Form(const std::vector<std::stri
     FormCreate(arguments);
 }
 
-TFennatropeAgentMain_Form::~TFennatropeAgentMain_Form() { FormDestroy(); }
+TFennatropeAgentMain_Form::~TFennatropeAgentMain_Form() {
+    FormDestroy();
+}
 
 void TFennatropeAgentMain_Form::Build_Components() {
     setObjectName("TFennatropeAgentMain_Form");
@@ -403,12 +405,12 @@ void TFennatropeAgentMain_Form::PollProducts() {
 
 void TFennatropeAgentMain_Form::UpdateStatus() {
     const std::int32_t interval = Refresh_Interval();
-    QString tail = QString::number(interval / 1000) + " sec. refresh) " +
-                   Long_Time_Text(QTime::currentTime());
+    QString tail =
+        QString::number(interval / 1000) + " sec. refresh) " + Long_Time_Text(QTime::currentTime());
     Status_L->setText((Online_Mode.Online ? "Online (" : "Offline (") + tail);
     QPalette p = Status_L->palette();
-    p.setColor(QPalette::Window, Online_Mode.Online ? palette().color(QPalette::Button)
-                                                    : QColor(Qt::red));
+    p.setColor(QPalette::Window,
+               Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red));
     Status_L->setPalette(p);
     Main_Timer->setInterval(interval);
 }
@@ -559,20 +561,30 @@ void TFennatropeAgentMain_Form::AppMinimize() {
         showMinimized();
 }
 
-void TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY() { ShowAgentWindow(); }
+void TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY() {
+    ShowAgentWindow();
+}
 
-void TFennatropeAgentMain_Form::Restore_AExecute() { TrayIcon1Click(); }
+void TFennatropeAgentMain_Form::Restore_AExecute() {
+    TrayIcon1Click();
+}
 
 void TFennatropeAgentMain_Form::Exit_AExecute() {
     Exiting = true;
     close();
 }
 
-void TFennatropeAgentMain_Form::Full_Exit_AExecute() { Exit_A->trigger(); }
+void TFennatropeAgentMain_Form::Full_Exit_AExecute() {
+    Exit_A->trigger();
+}
 
-void TFennatropeAgentMain_Form::Minimize_AExecute() { FormCloseQuery(); }
+void TFennatropeAgentMain_Form::Minimize_AExecute() {
+    FormCloseQuery();
+}
 
-void TFennatropeAgentMain_Form::About_AExecute() { Show_About_Box(); }
+void TFennatropeAgentMain_Form::About_AExecute() {
+    Show_About_Box();
+}
 
 bool TFennatropeAgentMain_Form::FormCloseQuery() {
     if (Exiting)

@@ -2,4 +2,6 @@
 
 #include <malloc.h>
 
-void Tune_Allocator() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+void Tune_Allocator() {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+}

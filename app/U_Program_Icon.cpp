@@ -3,7 +3,9 @@
 #include <QString>
 
 // Outside any namespace, as the resource macro requires.
-static void Init_Icon_Resources() { Q_INIT_RESOURCE(icons); }
+static void Init_Icon_Resources() {
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 

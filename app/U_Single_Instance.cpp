@@ -39,7 +39,8 @@ std::string Runtime_Folder() {
     }
     // The temporary folder is shared by every user: a folder of this user's own keeps another
     // user from holding or faking our lock.
-    std::string folder = QDir::tempPath().toStdString() + "/fennatrope-" + std::to_string(::getuid());
+    std::string folder =
+        QDir::tempPath().toStdString() + "/fennatrope-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700);
     return Is_Private_Folder(folder) ? folder : std::string{};
 }
@@ -47,7 +48,9 @@ std::string Runtime_Folder() {
 T_Instance_Lock::T_Instance_Lock(std::string folder)
     : Path(folder.empty() ? std::string{} : folder + "/" + Lock_Name) {}
 
-T_Instance_Lock::~T_Instance_Lock() { Release(); }
+T_Instance_Lock::~T_Instance_Lock() {
+    Release();
+}
 
 bool T_Instance_Lock::Acquire() {
     if (Path.empty() || Fd >= 0)
@@ -133,7 +136,7 @@ void T_Activation_Listener::Accept() {
         char buf[64];
         std::size_t got = 0;
         pollfd p{client, POLLIN, 0};
-        while (got < sizeof buf && ::poll(&p, 1, 200) > 0) {
+        while (got<sizeof buf&& ::poll(&p, 1, 200)> 0) {
             ssize_t n = ::read(client, buf + got, sizeof buf - got);
             if (n <= 0)
                 break;

@@ -103,7 +103,8 @@ bool Create_Folders(const std::string& path, mode_t mode) {
     if (path.empty())
         return false;
     // Parents first; a part that exists already is left as it is.
-    for (std::size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1))
+    for (std::size_t pos = path.find('/', 1); pos != std::string::npos;
+         pos = path.find('/', pos + 1))
         if (::mkdir(path.substr(0, pos).c_str(), mode) != 0 && errno != EEXIST)
             return false;
     if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)

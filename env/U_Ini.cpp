@@ -60,13 +60,18 @@ std::string Without_Trailing_Slashes(std::string path) {
 // otherwise start a new key or section when the file is read back.
 std::string One_Line(std::string_view value) {
     std::string out(value);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return out;
 }
 
-std::string Key_String(std::string_view s) { return std::string(s); }
+std::string Key_String(std::string_view s) {
+    return std::string(s);
+}
 
-[[noreturn]] void Fail_Write() { throw E_Ini_Write(Ini_Path); }
+[[noreturn]] void Fail_Write() {
+    throw E_Ini_Write(Ini_Path);
+}
 
 // Loads the current file into ini. A missing file is an empty configuration; a file that exists
 // but cannot be read gives false.
@@ -105,8 +110,12 @@ template <class Change> void Modify(Change change) {
 
 // ---- Folders ------------------------------------------------------------------------------
 
-const std::string& Program_Folder() { return Program_Folder_Value; }
-const std::string& Data_Folder() { return Data_Folder_Value; }
+const std::string& Program_Folder() {
+    return Program_Folder_Value;
+}
+const std::string& Data_Folder() {
+    return Data_Folder_Value;
+}
 
 std::string Special_Folder() {
     std::string config = Absolute_Env("XDG_CONFIG_HOME");
@@ -119,7 +128,9 @@ std::string Special_Folder() {
     return Without_Trailing_Slashes(config);
 }
 
-void Init_Folders() { Init_Folders(Executable_Folder(), Special_Folder() + "/Fennatrope/"); }
+void Init_Folders() {
+    Init_Folders(Executable_Folder(), Special_Folder() + "/Fennatrope/");
+}
 
 void Init_Folders(const std::string& program_folder, const std::string& data_folder) {
     Program_Folder_Value = program_folder;
@@ -139,7 +150,8 @@ const std::array<T_Ini_Item, 4> Ini_Items = {{
     {is_Curr_user, "Email", ""},
 }};
 
-E_Ini_Write::E_Ini_Write(const std::string& path) : std::runtime_error("Unable to write to " + path) {}
+E_Ini_Write::E_Ini_Write(const std::string& path)
+    : std::runtime_error("Unable to write to " + path) {}
 
 // ---- The open configuration -------------------------------------------------------------
 
@@ -155,7 +167,9 @@ void Ini_Close() {
     Ini_Path.clear();
 }
 
-std::string Ini_FilePath() { return Ini_Is_Open ? Ini_Path : std::string{}; }
+std::string Ini_FilePath() {
+    return Ini_Is_Open ? Ini_Path : std::string{};
+}
 
 std::string Ini_Read_String(std::string_view section, std::string_view key, std::string_view def) {
     CSimpleIniA ini;

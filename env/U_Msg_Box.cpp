@@ -37,8 +37,12 @@ void Centre_On_Screen(QMessageBox& box) {
 
 } // namespace
 
-void Set_Application_Title(const std::string& title) { App_Title = title; }
-std::string Application_Title() { return App_Title; }
+void Set_Application_Title(const std::string& title) {
+    App_Title = title;
+}
+std::string Application_Title() {
+    return App_Title;
+}
 
 void Show_Info(const std::string& text) {
     Last_Box = T_Shown_Box{App_Title, text, false, false};
@@ -64,6 +68,10 @@ bool Confirm_YesNo(const std::string& question, bool yes_default) {
     return box.exec() == QMessageBox::Yes;
 }
 
-void Msg_Set_Next_Answer(bool yes) { Next_Answer = yes; }
+void Msg_Set_Next_Answer(bool yes) {
+    Next_Answer = yes;
+}
 
-std::optional<T_Shown_Box> Msg_Last_Box() { return Last_Box; }
+std::optional<T_Shown_Box> Msg_Last_Box() {
+    return Last_Box;
+}

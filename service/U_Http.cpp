@@ -89,7 +89,9 @@ void T_Http_Client::Set_Credentials(const std::string& user, const std::string& 
     curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
 }
 
-void T_Http_Client::Set_Wait_Function(std::function<void()> wait) { Impl->Wait = std::move(wait); }
+void T_Http_Client::Set_Wait_Function(std::function<void()> wait) {
+    Impl->Wait = std::move(wait);
+}
 
 bool T_Http_Client::Get(const std::string& url, T_Http_Reply& reply, std::string& error) {
     CURL* e = Impl->Easy;

@@ -32,26 +32,52 @@ void Set_Site_Addresses(const T_Site_Addresses& a) {
         Addresses.Docs = a.Docs;
 }
 
-std::string Base_URL() { return Debug_Mode ? Addresses.Development : Addresses.Site; }
+std::string Base_URL() {
+    return Debug_Mode ? Addresses.Development : Addresses.Site;
+}
 
 // The pieces are joined as they stand: every path begins with "/" and no part is escaped.
-std::string API_Version_URL() { return Base_URL() + "/webapi/get_api_ver/?format=json"; }
-std::string Profile_URL() { return Base_URL() + "/webapi/get_my_profile/?format=json"; }
-std::string Notifications_URL() { return Base_URL() + "/webapi/notifications/?format=json"; }
-std::string Feed_URL() { return Base_URL() + "/data_extraction/latest_product/feed/"; }
+std::string API_Version_URL() {
+    return Base_URL() + "/webapi/get_api_ver/?format=json";
+}
+std::string Profile_URL() {
+    return Base_URL() + "/webapi/get_my_profile/?format=json";
+}
+std::string Notifications_URL() {
+    return Base_URL() + "/webapi/notifications/?format=json";
+}
+std::string Feed_URL() {
+    return Base_URL() + "/data_extraction/latest_product/feed/";
+}
 
 std::string Version_File_URL() {
     return Debug_Mode ? Program_Folder() + "agentversion.xml"
                       : Addresses.Download + "/agent/agentversion.xml";
 }
 
-std::string Main_Site_URL() { return Addresses.Site; }
-std::string Download_Site_URL() { return Addresses.Download + "/"; }
-std::string Docs_Page_URL() { return Addresses.Docs; }
+std::string Main_Site_URL() {
+    return Addresses.Site;
+}
+std::string Download_Site_URL() {
+    return Addresses.Download + "/";
+}
+std::string Docs_Page_URL() {
+    return Addresses.Docs;
+}
 
-void Open_Main_Site() { Open(Main_Site_URL()); }
-void Open_Download_Site() { Open(Download_Site_URL()); }
-void Open_New_Version_Page() { Open(Download_Site_URL()); }
-void Open_Docs_Page() { Open(Docs_Page_URL()); }
+void Open_Main_Site() {
+    Open(Main_Site_URL());
+}
+void Open_Download_Site() {
+    Open(Download_Site_URL());
+}
+void Open_New_Version_Page() {
+    Open(Download_Site_URL());
+}
+void Open_Docs_Page() {
+    Open(Docs_Page_URL());
+}
 
-void Set_Page_Opener(T_Open_Function opener) { Opener = opener; }
+void Set_Page_Opener(T_Open_Function opener) {
+    Opener = opener;
+}

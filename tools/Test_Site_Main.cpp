@@ -21,7 +21,9 @@ namespace {
 
 volatile std::sig_atomic_t Stop_Requested = 0;
 
-void On_Signal(int) { Stop_Requested = 1; }
+void On_Signal(int) {
+    Stop_Requested = 1;
+}
 
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr,
@@ -85,7 +87,8 @@ int main(int argc, char** argv) {
     site.Set_Feed(Make_Feed_Xml(products));
     if (changing)
         site.Set_Feed_Rotation({Make_Feed_Xml(products, 1), Make_Feed_Xml(products, 2)});
-    site.Set_Version_File(Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
+    site.Set_Version_File(
+        Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
 
     std::signal(SIGINT, On_Signal);
     std::signal(SIGTERM, On_Signal);

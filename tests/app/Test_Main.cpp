@@ -146,9 +146,9 @@ private slots:
     // ---- The state table, one tick after a quiet start ----
 
     void stateTable_data() {
-        QTest::addColumn<int>("feed_fault");          // T_Site_Fault for the feed
+        QTest::addColumn<int>("feed_fault"); // T_Site_Fault for the feed
         QTest::addColumn<bool>("feed_changes");
-        QTest::addColumn<int>("notes_fault");         // T_Site_Fault for notifications
+        QTest::addColumn<int>("notes_fault"); // T_Site_Fault for notifications
         QTest::addColumn<bool>("notes_change");
         QTest::addColumn<bool>("logged_in");
         QTest::addColumn<bool>("online");
@@ -171,8 +171,8 @@ private slots:
             << QStringList{"Offline/warning"} << "Offline (120" << 4 << 3;
         QTest::newRow("feed down, new notifications")
             << int(T_Site_Fault::Status_500) << false << none << true << true << true << false
-            << QStringList{"Offline/warning", "Online", "New notification!"} << "Offline (120"
-            << 4 << 4;
+            << QStringList{"Offline/warning", "Online", "New notification!"} << "Offline (120" << 4
+            << 4;
         // The status line still says Online: it was written before the notification step.
         QTest::newRow("notifications down")
             << none << false << int(T_Site_Fault::Status_500) << false << true << false << false

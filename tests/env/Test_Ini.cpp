@@ -179,11 +179,24 @@ TEST(Ini_Parse_Integer, AcceptsDecimalAndHexadecimalOnly) {
         const char* text;
         std::optional<int> value;
     } cases[] = {
-        {"16", 16},          {"0x10", 16},        {"0X10", 16},       {"$10", 16},
-        {"-5", -5},          {"+7", 7},           {"0", 0},           {"-2147483648", INT32_MIN},
-        {"2147483647", INT32_MAX}, {"$FFFFFFFF", -1}, {"2147483648", std::nullopt},
-        {"", std::nullopt},  {"abc", std::nullopt}, {"1.5", std::nullopt}, {"0x", std::nullopt},
-        {"$", std::nullopt}, {"12px", std::nullopt}, {"0x1G", std::nullopt},
+        {"16", 16},
+        {"0x10", 16},
+        {"0X10", 16},
+        {"$10", 16},
+        {"-5", -5},
+        {"+7", 7},
+        {"0", 0},
+        {"-2147483648", INT32_MIN},
+        {"2147483647", INT32_MAX},
+        {"$FFFFFFFF", -1},
+        {"2147483648", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"12px", std::nullopt},
+        {"0x1G", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Ini_Parse_Integer(c.text), c.value) << '"' << c.text << '"';
@@ -261,16 +274,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // First start: centred at twice the minimum width and the minimum height.
         T_Placement_Case{"nothing_stored", "", true, false, true, 50, 60, 800, 300},
-        T_Placement_Case{"top_zero_centres", "Top=0\nLeft=10\nWidth=900\nHeight=700\n", true,
-                         false, true, 50, 60, 800, 300},
-        T_Placement_Case{"top_not_a_number", "Top=high\nLeft=10\n", true, false, true, 50, 60,
-                         800, 300},
+        T_Placement_Case{"top_zero_centres", "Top=0\nLeft=10\nWidth=900\nHeight=700\n", true, false,
+                         true, 50, 60, 800, 300},
+        T_Placement_Case{"top_not_a_number", "Top=high\nLeft=10\n", true, false, true, 50, 60, 800,
+                         300},
         T_Placement_Case{"maximized_ignores_bounds", "Top=5\nLeft=5\nWidth=900\nMaximized=1\n",
                          true, true, false, 50, 60, 500, 350},
         T_Placement_Case{"stored_bounds", "Top=0x10\nLeft=-20\nWidth=900\nHeight=700\n", true,
                          false, false, 16, -20, 900, 700},
-        T_Placement_Case{"no_size_gives_minimum", "Top=20\n", true, false, false, 20, 60, 400,
-                         300},
+        T_Placement_Case{"no_size_gives_minimum", "Top=20\n", true, false, false, 20, 60, 400, 300},
         T_Placement_Case{"below_minimum_gives_minimum", "Top=20\nLeft=1\nWidth=10\nHeight=10\n",
                          true, false, false, 20, 1, 400, 300},
         T_Placement_Case{"fixed_frame_keeps_size", "Top=20\nLeft=30\nWidth=900\nHeight=700\n",

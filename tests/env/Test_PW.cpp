@@ -26,8 +26,12 @@ TEST(Base64, EncodesTheRfcVectorsWithPadding) {
     struct {
         std::string bytes, text;
     } cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"foobar", "Zm9vYmFy"},
         {"\xff\xfe\x00"s, "//4A"},
     };
     for (const auto& c : cases) {
@@ -38,9 +42,18 @@ TEST(Base64, EncodesTheRfcVectorsWithPadding) {
 
 TEST(PW_Encode, RoundTripsAnyBytes) {
     const std::string cases[] = {
-        "",     "\0"s,       "\xff"s,   "a",          "ab",        "abc",
-        "abcd", "\0\xff"s,   "\xff\0\xff\0"s,         "pässwörd:with colon",
-        std::string(257, '\0'),         std::string(100, '\xff'),
+        "",
+        "\0"s,
+        "\xff"s,
+        "a",
+        "ab",
+        "abc",
+        "abcd",
+        "\0\xff"s,
+        "\xff\0\xff\0"s,
+        "pässwörd:with colon",
+        std::string(257, '\0'),
+        std::string(100, '\xff'),
     };
     for (const auto& p : cases) {
         std::string stored = PW_Encode(p);
@@ -81,8 +94,9 @@ TEST(Scramble, FollowsTheRunningKey) {
 }
 
 TEST(PW_Decode, MalformedStoredValuesDecodeWithoutError) {
-    const std::string cases[] = {"!!!", "abc", "a=b=", "====", "Zg", "\xc3\xa9t\xc3\xa9",
-                                 std::string(5000, '*'), "Zm9v\nYmFy"};
+    const std::string cases[] = {
+        "!!!",       "abc", "a=b=", "====", "Zg", "\xc3\xa9t\xc3\xa9", std::string(5000, '*'),
+        "Zm9v\nYmFy"};
     for (const auto& stored : cases)
         EXPECT_NO_THROW(PW_Decode(stored)) << stored;
     // Skipped characters do not shift the data that surrounds them.

@@ -233,14 +233,13 @@ struct T_Test_Site::T_Impl {
             return true;
         case T_Site_Fault::Trickle:
             res.status = 200;
-            res.set_content_provider(
-                100, "application/json",
-                [this](std::size_t, std::size_t, httplib::DataSink& sink) {
-                    Wait_For_Stop(std::chrono::seconds(1));
-                    if (Is_Stopping())
-                        return false;
-                    return sink.write(" ", 1);
-                });
+            res.set_content_provider(100, "application/json",
+                                     [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         Wait_For_Stop(std::chrono::seconds(1));
+                                         if (Is_Stopping())
+                                             return false;
+                                         return sink.write(" ", 1);
+                                     });
             return true;
         }
         return false;
@@ -288,8 +287,7 @@ struct T_Test_Site::T_Impl {
             if (user.empty()) {
                 res.status = 401;
                 res.set_header("WWW-Authenticate", "Basic realm=\"site\"");
-                res.set_content(R"({"detail": "Invalid username/password."})",
-                                "application/json");
+                res.set_content(R"({"detail": "Invalid username/password."})", "application/json");
                 return;
             }
         }
@@ -301,10 +299,10 @@ struct T_Test_Site::T_Impl {
             break;
         case T_Site_Endpoint::Profile: {
             const T_User& u = Users[user];
-            res.set_content(!u.Profile.empty() ? u.Profile
-                                               : "{\"nickname\": \"" + Json_Escape(user) +
-                                                     "\", \"email\": \"" + Json_Escape(user) +
-                                                     "@fennatrope.example\"}",
+            res.set_content(!u.Profile.empty()
+                                ? u.Profile
+                                : "{\"nickname\": \"" + Json_Escape(user) + "\", \"email\": \"" +
+                                      Json_Escape(user) + "@fennatrope.example\"}",
                             "application/json");
             break;
         }
@@ -345,7 +343,9 @@ T_Test_Site::T_Test_Site() : Impl(std::make_unique<T_Impl>()) {
     s.set_write_timeout(60);
 }
 
-T_Test_Site::~T_Test_Site() { Stop(); }
+T_Test_Site::~T_Test_Site() {
+    Stop();
+}
 
 int T_Test_Site::Start(int port) {
     auto& s = Impl->Server;
@@ -377,7 +377,9 @@ void T_Test_Site::Stop() {
     Impl->Thread.join();
 }
 
-int T_Test_Site::Port() const { return Impl->Port; }
+int T_Test_Site::Port() const {
+    return Impl->Port;
+}
 
 std::string T_Test_Site::Base_URL() const {
     return "http://127.0.0.1:" + std::to_string(Impl->Port);
@@ -566,8 +568,9 @@ std::string Make_Notifications_Json(int count, int seed) {
         char date[32];
         std::snprintf(date, sizeof date, "2026-12-%02d %02d:%02d", 1 + (id + seed) % 28,
                       (id * 7) % 24, (id * 13 + seed) % 60);
-        items.push_back({id, "Message " + std::to_string(id) + " (" + std::to_string(seed) +
-                                 "): your product was reviewed",
+        items.push_back({id,
+                         "Message " + std::to_string(id) + " (" + std::to_string(seed) +
+                             "): your product was reviewed",
                          "sender" + std::to_string(id % 17), date,
                          "https://fennatrope.example/notifications/" + std::to_string(id) + "/"});
     }

@@ -19,17 +19,17 @@ enum class T_Site_Endpoint {
 
 enum class T_Site_Fault {
     None,
-    Status_204,     // 204 with an empty body
-    Status_401,     // 401 whatever the credentials
-    Status_500,     // 500 with an HTML body
-    Redirect_302,   // 302 to Redirect_Target (another port of the test)
-    Not_Json,       // 200 with an HTML body
-    Json_Object,    // 200 with a JSON object where an array belongs
-    Never_Reply,    // reads the request, then answers nothing until the site stops
-    Huge,           // 200 streaming Huge_Size bytes of a JSON string
-    Drop,           // promises a body, sends part of it, then closes the connection
-    Trickle,        // 200 sending one byte a second
-    Huge_Chunked,   // like Huge, but chunked: the client learns the size only as bytes arrive
+    Status_204,   // 204 with an empty body
+    Status_401,   // 401 whatever the credentials
+    Status_500,   // 500 with an HTML body
+    Redirect_302, // 302 to Redirect_Target (another port of the test)
+    Not_Json,     // 200 with an HTML body
+    Json_Object,  // 200 with a JSON object where an array belongs
+    Never_Reply,  // reads the request, then answers nothing until the site stops
+    Huge,         // 200 streaming Huge_Size bytes of a JSON string
+    Drop,         // promises a body, sends part of it, then closes the connection
+    Trickle,      // 200 sending one byte a second
+    Huge_Chunked, // like Huge, but chunked: the client learns the size only as bytes arrive
 };
 
 struct T_Site_Request {
@@ -40,8 +40,8 @@ struct T_Site_Request {
     std::string Cookie;        // the raw Cookie header
     std::string User_Agent;
     std::string Accept;
-    std::string Version;       // "HTTP/1.1"
-    int Remote_Port = 0;       // one value per connection
+    std::string Version; // "HTTP/1.1"
+    int Remote_Port = 0; // one value per connection
 };
 
 class T_Test_Site {
