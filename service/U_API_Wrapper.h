@@ -2,6 +2,7 @@
 // notification poll with its per-user store.
 #pragma once
 
+#include "U_API_Parse.h"
 #include "U_Http.h"
 #include "U_Refresh_Result.h"
 
@@ -14,41 +15,7 @@
 #include <string_view>
 #include <vector>
 
-// One notification. Strings hold UTF-8 bytes; Url keeps the reply's bytes as they are, the
-// others are empty when the reply's bytes are not well-formed UTF-8.
-struct T_Notification_Record {
-    std::string Url;
-    std::int32_t Id = 0;
-    std::string Created_At;
-    std::string Sender;
-    std::string Msg_Txt;
-    std::string Absolute_Url;
-
-    bool operator==(const T_Notification_Record&) const = default;
-};
-
-using T_Notification_Array = std::vector<T_Notification_Record>;
-
 enum T_API_Check_Result : std::uint8_t { ac_OK = 0, ac_Login_Rejected = 1, ac_Failed = 2 };
-
-// ---- Reply bodies ---------------------------------------------------------------------------
-// Each reads the first complete JSON value of the body and ignores what follows it; nullopt when
-// the body does not begin with a JSON value. A missing member, or one of another JSON type,
-// reads as 0 or as the empty string.
-
-// The notifications reply; nullopt also when its top level is not an array.
-std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body);
-// Member "api_version" of the version reply.
-std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body);
-
-struct T_Profile {
-    std::string Nickname; // empty when not well-formed UTF-8
-    std::string Email;    // the reply's bytes as they are
-};
-std::optional<T_Profile> Parse_Profile_Body(std::string_view body);
-
-// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool Is_Well_Formed_UTF8(std::string_view text);
 
 // ---- The session ----------------------------------------------------------------------------
 

@@ -1,0 +1,336 @@
+#include "U_API_Parse.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using rapidjson::Document;
+using rapidjson::Value;
+
+// Stops after the first complete value, so text after it is ignored; iterative, so a body
+// nested a million levels deep costs heap, not stack. The bytes are not validated as UTF-8:
+// the members that need it are checked one by one.
+constexpr unsigned Parse_Flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
+
+// The notifications reply is first read by the recursive parser, about a quarter faster than the
+// iterative one, with its nesting held to this depth; a reply nested deeper is read again by the
+// iterative parser. Replies as the site writes them are three levels deep.
+constexpr std::size_t Recursive_Depth_Limit = 256;
+
+bool Parse_Json(Document& doc, std::string_view body) {
+    doc.Parse<Parse_Flags>(body.data() ? body.data() : "", body.size());
+    return !doc.HasParseError();
+}
+
+std::string_view Name_Of(const Value& name) {
+    return {name.GetString(), name.GetStringLength()};
+}
+
+// The value of the first member called name; null when obj is no object or lacks it.
+const Value* Member(const Value* obj, std::string_view name) {
+    if (!obj || !obj->IsObject())
+        return nullptr;
+    for (auto m = obj->MemberBegin(); m != obj->MemberEnd(); ++m)
+        if (Name_Of(m->name) == name)
+            return &m->value;
+    return nullptr;
+}
+
+// Integers in range as they are, fractions truncated toward zero; anything else reads as 0.
+std::int32_t As_Int32(const Value* v) {
+    if (!v || !v->IsNumber())
+        return 0;
+    if (v->IsInt())
+        return v->GetInt();
+    if (v->IsDouble()) {
+        double d = v->GetDouble();
+        if (d > -2147483649.0 && d < 2147483648.0)
+            return static_cast<std::int32_t>(d);
+    }
+    return 0;
+}
+
+void Assign_As_Read(std::string& out, const Value* v) {
+    if (v && v->IsString())
+        out.assign(v->GetString(), v->GetStringLength());
+    else
+        out.clear();
+}
+
+void Assign_UTF8(std::string& out, const Value* v) {
+    if (v && v->IsString() && Is_Well_Formed_UTF8({v->GetString(), v->GetStringLength()}))
+        out.assign(v->GetString(), v->GetStringLength());
+    else
+        out.clear();
+}
+
+void Assign_UTF8(std::string& out, const char* text, std::size_t length) {
+    if (Is_Well_Formed_UTF8({text, length}))
+        out.assign(text, length);
+}
+
+// Builds the list straight from the parser's events, without a document in between: the
+// reply is read once and only the members the list needs are copied. Rules as for a document:
+// of two members with one name the first counts, and a member of another JSON type reads as 0
+// or as the empty string.
+class T_Notifications_Handler
+    : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, T_Notifications_Handler> {
+public:
+    T_Notification_Array List;
+    // Containers nested deeper than this stop the parse, with Too_Deep set.
+    std::size_t Depth_Limit = SIZE_MAX;
+    bool Too_Deep = false;
+
+    bool Null() { return Scalar(); }
+    bool Bool(bool) { return Scalar(); }
+    bool Int(int i) { return Number(i); }
+    bool Uint(unsigned u) { return Number(u <= INT32_MAX ? static_cast<std::int32_t>(u) : 0); }
+    bool Int64(std::int64_t) { return Number(0); } // only called outside the 32-bit range
+    bool Uint64(std::uint64_t) { return Number(0); }
+    bool Double(double d) {
+        return Number(d > -2147483649.0 && d < 2147483648.0 ? static_cast<std::int32_t>(d) : 0);
+    }
+
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        if (Depth == 0)
+            return false;
+        T_Notification_Record* r = List.empty() ? nullptr : &List.back();
+        switch (Take_Value()) {
+        case f_Url:
+            r->Url.assign(text, length);
+            break;
+        case f_Created_At:
+            Assign_UTF8(r->Created_At, text, length);
+            break;
+        case f_Msg_Txt:
+            Assign_UTF8(r->Msg_Txt, text, length);
+            break;
+        case f_Absolute_Url:
+            Assign_UTF8(r->Absolute_Url, text, length);
+            break;
+        case f_Username:
+            Assign_UTF8(r->Sender, text, length);
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+
+    bool StartObject() {
+        if (Depth >= Depth_Limit)
+            return Stop_Too_Deep();
+        if (Depth == 0)
+            return false; // the top level must be an array
+        T_Field field = Take_Value();
+        if (Depth == 1) {
+            Element_Is_Object = true;
+            Seen = 0;
+        } else if (Depth == 2 && field == f_Sender_User) {
+            In_Sender = true;
+        }
+        ++Depth;
+        return true;
+    }
+
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        std::string_view name(text, length);
+        T_Field field = f_None;
+        if (Depth == 2 && Element_Is_Object) {
+            field = name == "id"             ? f_Id
+                    : name == "url"          ? f_Url
+                    : name == "created_at"   ? f_Created_At
+                    : name == "sender_user"  ? f_Sender_User
+                    : name == "msg_txt"      ? f_Msg_Txt
+                    : name == "absolute_url" ? f_Absolute_Url
+                                             : f_None;
+        } else if (Depth == 3 && In_Sender && name == "username") {
+            field = f_Username;
+        }
+        unsigned bit = 1u << field;
+        Pending = field != f_None && !(Seen & bit) ? field : f_None;
+        Seen |= bit;
+        return true;
+    }
+
+    bool EndObject(rapidjson::SizeType) { return End(); }
+
+    bool StartArray() {
+        if (Depth >= Depth_Limit)
+            return Stop_Too_Deep();
+        if (Depth > 0) {
+            Take_Value();
+            if (Depth == 1)
+                Element_Is_Object = false;
+        }
+        ++Depth;
+        return true;
+    }
+
+    bool EndArray(rapidjson::SizeType) { return End(); }
+
+private:
+    enum T_Field : std::uint8_t {
+        f_None,
+        f_Url,
+        f_Id,
+        f_Created_At,
+        f_Sender_User,
+        f_Msg_Txt,
+        f_Absolute_Url,
+        f_Username
+    };
+
+    // Containers open around the current event: 1 inside the list, 2 inside an element.
+    std::size_t Depth = 0;
+    // The current element is an object (its members are at depth 2).
+    bool Element_Is_Object = false;
+    // The container at depth 3 is the current element's "sender_user".
+    bool In_Sender = false;
+    // The field the next value fills, set by the key just read.
+    T_Field Pending = f_None;
+    // Fields already met in the current element, one bit each.
+    unsigned Seen = 0;
+
+    // Every value goes through here first: inside the list it starts a new element; inside an
+    // element it takes the field its key named.
+    T_Field Take_Value() {
+        if (Depth == 1) {
+            List.emplace_back();
+            return f_None;
+        }
+        T_Field field = Pending;
+        Pending = f_None;
+        return field;
+    }
+
+    bool Stop_Too_Deep() {
+        Too_Deep = true;
+        return false;
+    }
+
+    bool Scalar() {
+        if (Depth == 0)
+            return false;
+        Take_Value();
+        return true;
+    }
+
+    bool Number(std::int32_t value) {
+        if (Depth == 0)
+            return false;
+        if (Take_Value() == f_Id)
+            List.back().Id = value;
+        return true;
+    }
+
+    bool End() {
+        --Depth;
+        if (Depth == 2)
+            In_Sender = false;
+        else if (Depth == 1)
+            Element_Is_Object = false;
+        return true;
+    }
+};
+
+} // namespace
+
+bool Is_Well_Formed_UTF8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        // ASCII runs, the common case, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // Lead byte: how many continuation bytes follow and the range the first one must lie in
+        // (that range rules out overlong forms, surrogates and values past U+10FFFF).
+        std::ptrdiff_t n;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+        } else if (c == 0xE0) {
+            n = 2;
+            lo = 0xA0;
+        } else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) {
+            n = 2;
+        } else if (c == 0xED) {
+            n = 2;
+            hi = 0x9F;
+        } else if (c == 0xF0) {
+            n = 3;
+            lo = 0x90;
+        } else if (c >= 0xF1 && c <= 0xF3) {
+            n = 3;
+        } else if (c == 0xF4) {
+            n = 3;
+            hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - p <= n || p[1] < lo || p[1] > hi)
+            return false;
+        for (std::ptrdiff_t k = 2; k <= n; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
+    for (bool iterative : {false, true}) {
+        rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+        T_Notifications_Handler handler;
+        rapidjson::Reader reader;
+        bool parsed;
+        if (iterative) {
+            parsed = reader.Parse<Parse_Flags>(input, handler);
+        } else {
+            handler.Depth_Limit = Recursive_Depth_Limit;
+            parsed = reader.Parse<Parse_Flags & ~rapidjson::kParseIterativeFlag>(input, handler);
+        }
+        if (parsed)
+            return std::move(handler.List);
+        if (!handler.Too_Deep)
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {
+    Document doc;
+    if (!Parse_Json(doc, body))
+        return std::nullopt;
+    return As_Int32(Member(&doc, "api_version"));
+}
+
+std::optional<T_Profile> Parse_Profile_Body(std::string_view body) {
+    Document doc;
+    if (!Parse_Json(doc, body))
+        return std::nullopt;
+    T_Profile profile;
+    Assign_UTF8(profile.Nickname, Member(&doc, "nickname"));
+    Assign_As_Read(profile.Email, Member(&doc, "email"));
+    return profile;
+}
