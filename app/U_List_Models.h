@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+// A text from the site as the lists show it: plain text, without the characters that would let
+// it reorder what follows it (bidirectional embeddings, overrides and isolates).
+QString Site_Text(const std::string& utf8);
+// A tooltip that shows text exactly as it stands (markup appears as typed), wrapped, and cut
+// short when long.
+QString Tool_Tip_Of(const QString& text);
+
 template <class T_Record> class T_Array_Model : public QAbstractTableModel {
 public:
     using T_Array = std::vector<T_Record>;
@@ -24,23 +31,25 @@ public:
     // Shows exactly the given array, in its order: row i is element i.
     void Set_Records(std::shared_ptr<const T_Array> records) {
         beginResetModel();
-        Records = std::move(records);
+        Shown = std::move(records);
         endResetModel();
     }
     void Clear() { Set_Records(nullptr); }
+    const std::shared_ptr<const T_Array>& Records() const { return Shown; }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() || !Records ? 0 : static_cast<int>(Records->size());
+        return parent.isValid() || !Shown ? 0 : static_cast<int>(Shown->size());
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(Fields.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || !Records || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        if (!index.isValid() || !Shown || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
             return {};
-        const T_Record& r = (*Records)[static_cast<std::size_t>(index.row())];
+        const T_Record& r = (*Shown)[static_cast<std::size_t>(index.row())];
         const std::string& text = r.*Fields[static_cast<std::size_t>(index.column())];
-        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+        QString shown = Site_Text(text);
+        return role == Qt::ToolTipRole ? Tool_Tip_Of(shown) : shown;
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < Headers.size())
@@ -54,7 +63,7 @@ public:
 private:
     QStringList Headers;
     std::vector<T_Field> Fields;
-    std::shared_ptr<const T_Array> Records;
+    std::shared_ptr<const T_Array> Shown;
 };
 
 // Columns "Message", "Date-time", "Sender".

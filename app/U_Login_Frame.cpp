@@ -43,6 +43,10 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
     notice_policy.setRetainSizeWhenHidden(true);
     Wrong_Login_L->setSizePolicy(notice_policy);
     Wrong_Login_L->hide();
+    Problem_L = named(new QLabel(this), "Problem_L");
+    Problem_L->setWordWrap(true);
+    Problem_L->setTextFormat(Qt::PlainText);
+    Problem_L->hide();
 
     Label1->setBuddy(Username_E);
     Label2->setBuddy(Password_E);
@@ -60,8 +64,9 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
     grid->addWidget(Login_B, 2, 2);
     grid->addWidget(Reg_B, 2, 3);
     grid->addWidget(Wrong_Login_L, 3, 0, 1, 5);
+    grid->addWidget(Problem_L, 4, 0, 1, 5);
     grid->setColumnStretch(4, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
 
     setTabOrder(Username_E, Password_E);
     setTabOrder(Password_E, Login_B);
@@ -70,6 +75,12 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
     connect(Username_E, &QLineEdit::textChanged, this, &TLogin_Frame::Username_EChange);
     connect(Password_E, &QLineEdit::textChanged, this, &TLogin_Frame::Password_EChange);
     connect(Reg_B, &QPushButton::clicked, this, &TLogin_Frame::Reg_BClick);
+    connect(Login_B, &QPushButton::clicked, this, &TLogin_Frame::Login_BClick);
+    // Enter in the password field signs in, as the Login button would.
+    connect(Password_E, &QLineEdit::returnPressed, this, [this] {
+        if (Login_B->isEnabled())
+            Login_B->click();
+    });
     UpdateLoginButton();
 }
 
@@ -98,7 +109,32 @@ void TLogin_Frame::ShowWrongLogin(bool show) {
 }
 
 void TLogin_Frame::UpdateLoginButton() {
-    Login_B->setEnabled(!Username_E->text().isEmpty() && !Password_E->text().isEmpty());
+    Login_B->setEnabled(!Busy && !Username_E->text().isEmpty() && !Password_E->text().isEmpty());
+}
+
+void TLogin_Frame::Login_BClick() {
+    if (Busy)
+        return;
+    emit Login_Requested(Username_E->text(), Password_E->text());
+}
+
+void TLogin_Frame::Set_Busy(bool busy) {
+    if (busy == Busy)
+        return;
+    Busy = busy;
+    if (busy)
+        Show_Problem({});
+    Login_B->setText(busy ? QStringLiteral("Signing in\u2026") : QStringLiteral("Login"));
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+    UpdateLoginButton();
+}
+
+void TLogin_Frame::Show_Problem(const QString& text) {
+    Problem_L->setText(text);
+    Problem_L->setVisible(!text.isEmpty());
 }
 
 void TLogin_Frame::Username_EChange(const QString& text) {

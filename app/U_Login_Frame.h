@@ -10,7 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Talks to nobody: the owner connects Login_B's clicked signal and reads the two fields.
+// Talks to nobody: Login (the button, or Enter in the password field) asks the owner to sign in
+// with the pair typed.
 class TLogin_Frame : public QFrame {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
     QPushButton* Login_B;
     QPushButton* Reg_B;
     QLabel* Wrong_Login_L;
+    // Why the last sign-in brought nothing, when the site did not say the pair is wrong.
+    QLabel* Problem_L;
 
     // The pair of the last sign-in attempt, as typed; empty at start and after ClearFields.
     QString Last_User;
@@ -39,12 +42,26 @@ public:
     // Login_B is enabled exactly when both fields hold a character; blanks count.
     void UpdateLoginButton();
 
+    // A sign-in is under way: Login says so and takes no second press; the fields keep their
+    // text.
+    void Set_Busy(bool busy);
+    bool Is_Busy() const { return Busy; }
+    // Shows why a sign-in brought nothing; an empty text hides it.
+    void Show_Problem(const QString& text);
+
     // The site's sign-up page, always on the production site.
     static std::string SignUp_URL();
+
+signals:
+    void Login_Requested(const QString& user, const QString& password);
 
 public slots:
     void Username_EChange(const QString& text);
     void Password_EChange(const QString& text);
     void Reg_BClick();
     void OpenSignUp();
+
+private:
+    void Login_BClick();
+    bool Busy = false;
 };

@@ -1,5 +1,8 @@
 // The agent's main window: the two lists, the login panel, the menus and actions, the tray icon,
 // and the timer-driven refresh cycle that drives every exchange with the site.
+//
+// Every exchange waits for the site on the event loop, so the window answers while it waits.
+// The exchanges themselves run one at a time through Ops, in the order they were asked for.
 #pragma once
 
 #include "U_API_Wrapper.h"
@@ -7,6 +10,7 @@
 #include "U_TrayIcon.h"
 
 #include <QMainWindow>
+#include <QPoint>
 
 #include <memory>
 #include <string>
@@ -22,6 +26,7 @@ class QTreeView;
 class QWidget;
 class TLogin_Frame;
 class T_Notifications_Model;
+class T_Op_Queue;
 class T_RSS_Model;
 
 class TFennatropeAgentMain_Form : public QMainWindow {
@@ -56,6 +61,8 @@ public:
     QAction* N2 = nullptr;
     QAction* Logout1 = nullptr;
     QAction* FullExitA1 = nullptr;
+    // Exit in the window's own menu, for desktops without a notification area.
+    QAction* ExitA1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
 
@@ -76,16 +83,15 @@ public:
     // ---- Own operations ----
     void UpdateCaption();
     void UpdateView();
-    void SignOut();
     void ShowAgentWindow();
     void AppMinimize();
     void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind);
 
     // ---- The refresh cycle ----
+    // One tick; returns when it has ended (the timer itself starts ticks without waiting).
     void Main_TimerTimer();
-    void PollProducts();
-    void UpdateStatus();
-    void PollNotifications();
+    // The notification list shows exactly this array.
+    void Show_Notifications(std::shared_ptr<const T_Notification_Array> records);
     void FillNotifications();
     void OnlineModeChange();
 
@@ -96,7 +102,8 @@ public:
     void Logout_AExecute();
     void Full_Exit_AExecute();
     void Minimize_AExecute();
-    void Login_Frame1Login_BClick();
+    // The login panel's Login with the pair typed; returns once the sign-in has ended.
+    void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
     void RSS_LVClick();
     void TrayIcon1Click();
@@ -105,11 +112,14 @@ public:
 
     // True while the desktop has a notification area to hide the agent in.
     bool Can_Hide_In_Tray() const;
+    // Exit was chosen: the program ends as soon as the event loop gets to it.
+    bool Exit_Requested() const { return Exiting; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,16 +128,33 @@ private:
     void FormDestroy();
     bool FormCloseQuery();
     void FormClose();
-    // Keeps the window painted while a request waits; user input stays queued until after.
-    void Wait_For_Site();
 
+    // The refresh cycle's steps, each waiting for the site on the event loop.
+    T_Task<> Tick();
+    T_Task<> PollProducts();
+    void UpdateStatus();
+    T_Task<T_Refresh_Result> PollNotifications();
+    // The notification file could not be written: told once per cause.
+    void Tell_Store_Failure();
+    T_Task<> Sign_In(QString user, QString password);
+    T_Task<> SignOut();
+    // Queues a tick unless one waits already; its id.
+    std::uint64_t Queue_Tick();
+    // While the first tick still waits for a slow site: what is known so far.
+    void Show_While_Connecting();
+
+    T_Op_Queue* Ops = nullptr;
     T_Notifications_Model* Notifications_Model = nullptr;
     T_RSS_Model* RSS_Model = nullptr;
     bool Exiting = false;
-    bool In_Tick = false;
-    bool Tick_Pending = false;
     bool Centre_On_First_Show = false;
     bool Shown_Once = false;
+    // The frame's position while the window was last visible: what a hidden window saves.
+    QPoint Last_Frame_Position;
+    bool Connecting = false;
+    // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
+    int Sign_Ins_Pending = 0;
+    std::string Told_Store_Failure;
 };
 
 // The URL rule of both lists: only an absolute http or https address is ever opened.

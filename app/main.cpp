@@ -4,6 +4,7 @@
 #include "U_Main.h"
 #include "U_Memory.h"
 #include "U_Msg_Box.h"
+#include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
 #include "U_URLs.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
         app.setDesktopFileName("fennatrope-agent");
         Set_Application_Title("Fennatrope agent");
         Set_Page_Opener(Shell_Open);
+        // Every window of the program, dialogs included, carries its icon.
+        QApplication::setWindowIcon(Program_Icon());
 
         // The window outlives the loop: its teardown runs after the configuration is closed.
         auto* form = new TFennatropeAgentMain_Form(arguments);
@@ -50,8 +53,12 @@ int main(int argc, char** argv) {
         QObject::connect(&listener, &T_Activation_Listener::Activated, form,
                          &TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY);
         listener.Listen(lock.Socket_Path());
-        form->show();
-        status = app.exec();
+        // Exit may have been chosen from the tray while the first refresh waited for the site.
+        status = 0;
+        if (!form->Exit_Requested()) {
+            form->show();
+            status = app.exec();
+        }
 
         Ini_Close();
         lock.Release();

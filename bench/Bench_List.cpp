@@ -75,16 +75,14 @@ void List_Rebuild_Agent(benchmark::State& state) {
     form.UpdateView();
     form.show();
     T_Paint_Counter painted(form.Notifications_LV->viewport());
-    form.API_Module->Notifications = lists[1];
-    form.FillNotifications();
+    form.Show_Notifications(lists[1]);
     if (!painted.Wait_For_Paint()) {
         state.SkipWithError("the list was never painted");
         return;
     }
     std::size_t turn = 0;
     for (auto _ : state) {
-        form.API_Module->Notifications = lists[turn++ & 1];
-        form.FillNotifications();
+        form.Show_Notifications(lists[turn++ & 1]);
         if (!painted.Wait_For_Paint()) {
             state.SkipWithError("the list was not painted");
             break;

@@ -5,11 +5,13 @@
 #include "U_Jpeg.h"
 #include "U_Msg_Box.h"
 #include "U_Program_Picture.h"
+#include "U_Qt_Event_Loop.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -69,6 +72,9 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About"));
     setModal(false);
+    // A dialog's frame: it can be closed, not minimized or maximized.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_DeleteOnClose);
     // The texts are laid out for a small dialog font; points follow the desktop's DPI.
     QFont small = font();
@@ -210,10 +216,29 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAboutBox::Show_Update_Status() {
-    std::string message;
-    std::uint8_t result = Check_Update(message);
+    // A new check replaces one still in flight.
+    Update_Check = Check_Update(&Qt_Event_Loop(), Update_Message);
+    QPointer<TAboutBox> self(this);
+    Update_Check.On_Done([self] {
+        // From the event loop: the check is then over and may go.
+        QTimer::singleShot(0, self.data(), [self] {
+            if (self && self->Update_Check.Done()) {
+                const std::uint8_t result = self->Update_Check.Result();
+                self->Update_Check.Reset();
+                self->Show_Update_Outcome(result);
+            }
+        });
+    });
+    QEventLoop wait;
+    connect(this, &TAboutBox::Update_Check_Ended, &wait, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
+    if (Update_Check.Valid())
+        wait.exec();
+}
+
+void TAboutBox::Show_Update_Outcome(std::uint8_t result) {
     if (result == 1) {
-        New_Version_L->setText(QString::fromUtf8(message));
+        New_Version_L->setText(QString::fromUtf8(Update_Message));
         // A fixed width makes the message wrap onto as many lines as it needs.
         New_Version_L->resize(210, New_Version_L->heightForWidth(210));
         New_Version_L->show();
@@ -227,6 +252,7 @@ void TAboutBox::Show_Update_Status() {
         Check_Status_L->show();
         New_Version_L->hide();
     }
+    emit Update_Check_Ended();
 }
 
 void TAboutBox::OKButtonClick() {

@@ -1,7 +1,12 @@
 // The About box: name, version, links, the outcome of an update check and the configuration path.
 #pragma once
 
+#include "U_Task.h"
+
 #include <QDialog>
+
+#include <cstdint>
+#include <string>
 
 class QCloseEvent;
 class QEvent;
@@ -19,7 +24,9 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
-    // Runs the update check and shows its outcome in New_Version_L or Check_Status_L.
+    // Runs the update check and shows its outcome in New_Version_L or Check_Status_L. The box
+    // stays painted and the program answers while the check waits for the download site; this
+    // returns when the check has ended, or the box has closed.
     void Show_Update_Status();
 
     // Refuses to become visible unless Show_About_Box made this box (see FormShow).
@@ -49,7 +56,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    void Update_Check_Ended();
+
 private:
+    // The check in flight; it goes with the box.
+    T_Task<std::uint8_t> Update_Check;
+    std::string Update_Message;
+    void Show_Update_Outcome(std::uint8_t result);
+
     // Set by Show_About_Box, which is the one way to show a box.
     bool Is_Singleton = false;
     friend void Show_About_Box();

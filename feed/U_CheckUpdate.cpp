@@ -58,28 +58,34 @@ std::uint8_t Check_Version_File(std::string_view file, std::int32_t running_majo
 }
 
 std::uint8_t Check_Update(std::string& message) {
+    // Without an event loop the fetch has ended by the time the task is returned.
+    T_Task<std::uint8_t> check = Check_Update(nullptr, message);
+    return check.Done() ? check.Result() : 0;
+}
+
+T_Task<std::uint8_t> Check_Update(T_Event_Loop* loop, std::string& message) {
     message.clear();
     try {
         const std::string location = Version_File_URL();
         std::string file;
         if (Debug_Mode) {
             if (!Read_Whole_File(location, file))
-                return 0;
+                co_return 0;
         } else {
             T_Http_Settings settings;
             // No credentials travel with this request, so a moved file may be followed.
             settings.Follow_Redirects = true;
             settings.Max_Redirects = 5;
-            T_Http_Client http(settings);
-            T_Http_Reply reply;
-            std::string error;
-            if (!http.Get(location, reply, error) || reply.Status < 200 || reply.Status > 299)
-                return 0;
-            file = std::move(reply.Body);
+            T_Http_Client http(settings, loop);
+            T_Http_Client::T_Fetch fetch = http.Fetch(location);
+            T_Http_Result fetched = co_await fetch;
+            if (!fetched.Ok || fetched.Reply.Status < 200 || fetched.Reply.Status > 299)
+                co_return 0;
+            file = std::move(fetched.Reply.Body);
         }
-        return Check_Version_File(file, Prog_Ver_Major, Prog_Ver_Minor, message);
+        co_return Check_Version_File(file, Prog_Ver_Major, Prog_Ver_Minor, message);
     } catch (...) {
         message.clear();
-        return 0;
     }
+    co_return 0;
 }

@@ -55,29 +55,50 @@ T_Http_Settings Feed_Http_Settings() {
 
 } // namespace
 
-T_RSS_Reader::T_RSS_Reader(const std::string& feed_address)
-    : Feed_Address(feed_address), Items(std::make_shared<T_RSS_Array>()) {}
+T_RSS_Reader::T_RSS_Reader(const std::string& feed_address, T_Event_Loop* loop)
+    : Loop(loop), Feed_Address(feed_address), Items(std::make_shared<T_RSS_Array>()) {}
 
 T_RSS_Reader::~T_RSS_Reader() = default;
 
 T_Refresh_Result T_RSS_Reader::Read_Feed() {
+    // Without an event loop the fetch has ended by the time the task is returned.
+    T_Task<T_Refresh_Result> read = Read();
+    return read.Done() ? read.Result() : rr_Failed;
+}
+
+T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
+    Failure = {};
     try {
         if (!Http) {
-            Http = std::make_unique<T_Http_Client>(Feed_Http_Settings());
+            Http = std::make_unique<T_Http_Client>(Feed_Http_Settings(), Loop);
             Http->Set_Wait_Function(Wait);
         }
-        T_Http_Reply reply;
-        std::string error;
-        if (!Http->Get(Feed_Address, reply, error) || reply.Status < 200 || reply.Status > 299)
-            return rr_Failed;
+        T_Http_Client::T_Fetch fetch = Http->Fetch(Feed_Address);
+        T_Http_Result fetched = co_await fetch;
+        if (!fetched.Ok) {
+            Failure = std::move(fetched.Failure);
+            co_return rr_Failed;
+        }
+        T_Http_Reply& reply = fetched.Reply;
+        if (reply.Status < 200 || reply.Status > 299) {
+            Failure = {T_Failure_Kind::Http_Status, reply.Status,
+                       "status " + std::to_string(reply.Status)};
+            co_return rr_Failed;
+        }
         // The reply body is ours, so the parser may work inside it instead of on a copy.
         pugi::xml_document document;
-        if (!document.load_buffer_inplace(reply.Body.data(), reply.Body.size(), Xml_Parse_Options))
-            return rr_Failed;
-        return Read_Document(document);
+        T_Refresh_Result result = rr_Failed;
+        if (document.load_buffer_inplace(reply.Body.data(), reply.Body.size(), Xml_Parse_Options))
+            result = Read_Document(document);
+        if (result == rr_Failed)
+            Failure = {T_Failure_Kind::Not_A_Feed, 0, "the reply is not a feed"};
+        co_return result;
+    } catch (const std::exception& e) {
+        Failure = {T_Failure_Kind::Other, 0, e.what()};
     } catch (...) {
-        return rr_Failed;
+        Failure = {T_Failure_Kind::Other, 0, "unknown error"};
     }
+    co_return rr_Failed;
 }
 
 T_Refresh_Result T_RSS_Reader::Parse_Feed(std::string_view text) {

@@ -1,7 +1,9 @@
 // The site's RSS product feed: the items of its channel as a list, and whether a read changed it.
 #pragma once
 
+#include "U_Failure.h"
 #include "U_Refresh_Result.h"
+#include "U_Task.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +21,7 @@ struct T_RSS_Record {
 
 using T_RSS_Array = std::vector<T_RSS_Record>;
 
+class T_Event_Loop;
 class T_Http_Client;
 namespace pugi {
 class xml_document;
@@ -26,7 +29,8 @@ class xml_document;
 
 class T_RSS_Reader {
 public:
-    explicit T_RSS_Reader(const std::string& feed_address);
+    // With an event loop, Read waits for the site on it; without one every read blocks.
+    explicit T_RSS_Reader(const std::string& feed_address, T_Event_Loop* loop = nullptr);
     ~T_RSS_Reader();
     T_RSS_Reader(const T_RSS_Reader&) = delete;
     T_RSS_Reader& operator=(const T_RSS_Reader&) = delete;
@@ -35,6 +39,10 @@ public:
     // the last read that rebuilt the list, and the list has been rebuilt; rr_No_Change: it is
     // the same, and nothing was touched; rr_Failed: any error. Never throws.
     T_Refresh_Result Read_Feed();
+    // The same read, waiting for the site on the event loop.
+    T_Task<T_Refresh_Result> Read();
+    // Why the last read failed; empty after one that did not.
+    const T_Failure_Reason& Last_Failure() const { return Failure; }
 
     // The same on a document already at hand instead of a fetch of the feed address.
     T_Refresh_Result Parse_Feed(std::string_view document);
@@ -50,7 +58,9 @@ public:
     void Set_Wait_Function(std::function<void()> wait);
 
 private:
+    T_Event_Loop* Loop = nullptr;
     std::unique_ptr<T_Http_Client> Http;
+    T_Failure_Reason Failure;
     std::string Feed_Address;
     std::shared_ptr<T_RSS_Array> Items;
     // The first item's pubDate as of the last read that rebuilt the list.

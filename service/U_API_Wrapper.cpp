@@ -2,6 +2,7 @@
 
 #include "U_Files.h"
 #include "U_Ini.h"
+#include "U_Log.h"
 #include "U_PW.h"
 #include "U_URLs.h"
 
@@ -25,12 +26,15 @@ bool Is_Regular_File(const std::string& path) {
 
 // ---- The session ----------------------------------------------------------------------------
 
-TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info)
+E_API_Failure::E_API_Failure(T_Failure_Reason failure)
+    : std::runtime_error(failure.Detail), Reason(std::move(failure)) {}
+
+TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info)
     : TAPI_Wrapper_DataModule(std::move(show_info), T_Http_Settings{}) {}
 
-TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info,
-                                                 T_Http_Settings http_settings)
-    : IdHTTP1(std::move(http_settings)), Show_Info_Function(std::move(show_info)) {
+TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info,
+                                                 T_Http_Settings http_settings, T_Event_Loop* loop)
+    : IdHTTP1(std::move(http_settings), loop), Show_Info_Function(std::move(show_info)) {
     DataModuleCreate();
 }
 
@@ -75,7 +79,9 @@ void TAPI_Wrapper_DataModule::Logout() {
     Nickname.clear();
     Email.clear();
     Login_Saved = false;
-    Save_Login(); // with Login empty: erases the stored user
+    // With Login empty this only erases the stored user: nothing waits for the site.
+    T_Task<> erase = Save_Login();
+    erase.Result();
     Clear_Notifications();
 }
 
@@ -115,57 +121,66 @@ void TAPI_Wrapper_DataModule::Put_Credentials() {
 
 // A GET whose reply the caller reads: any 2xx, and 401 except for the profile, which takes a
 // refused login as a failure like any other.
-T_Http_Reply TAPI_Wrapper_DataModule::Request(const std::string& url, bool profile) {
-    T_Http_Reply reply;
-    std::string error;
-    if (!IdHTTP1.Get(url, reply, error))
-        throw E_API_Failure(url + ": " + error);
-    if ((reply.Status >= 200 && reply.Status <= 299) || (reply.Status == 401 && !profile))
-        return reply;
-    throw E_API_Failure(url + ": status " + std::to_string(reply.Status));
+T_Task<T_Http_Reply> TAPI_Wrapper_DataModule::Request(std::string url, bool profile) {
+    T_Http_Client::T_Fetch fetch = IdHTTP1.Fetch(url);
+    T_Http_Result result = co_await fetch;
+    if (!result.Ok) {
+        result.Failure.Detail = url + ": " + result.Failure.Detail;
+        throw E_API_Failure(std::move(result.Failure));
+    }
+    const long status = result.Reply.Status;
+    if ((status >= 200 && status <= 299) || (status == 401 && !profile))
+        co_return std::move(result.Reply);
+    throw E_API_Failure(
+        {T_Failure_Kind::Http_Status, status, url + ": status " + std::to_string(status)});
 }
 
-T_API_Check_Result TAPI_Wrapper_DataModule::Check_API_Version(bool& Version_OK) {
+T_Task<T_API_Check_Result> TAPI_Wrapper_DataModule::Check_API_Version(bool& Version_OK) {
     Version_OK = false;
-    T_Http_Reply reply = Request(API_Version_URL(), false);
+    T_Task<T_Http_Reply> request = Request(API_Version_URL(), false);
+    T_Http_Reply reply = co_await request;
     if (reply.Status == 401)
-        return ac_Login_Rejected;
-    if (reply.Status != 200)
-        return ac_Failed;
+        co_return ac_Login_Rejected;
+    if (reply.Status != 200) {
+        Failure = {T_Failure_Kind::Http_Status, reply.Status, "version reply without content"};
+        co_return ac_Failed;
+    }
     std::optional<std::int32_t> version = Parse_API_Version_Body(reply.Body);
     if (!version)
-        throw E_API_Failure("the version reply is not JSON");
+        throw E_API_Failure({T_Failure_Kind::Bad_Reply, 0, "the version reply is not JSON"});
     if (*version == Local_API_Version)
         Version_OK = true;
     else if (Show_Info_Function)
         Show_Info_Function("Wrong API version.\r\n Local version is " +
                            std::to_string(Local_API_Version) + ", and site version is " +
                            std::to_string(*version) + ".");
-    return ac_OK;
+    co_return ac_OK;
 }
 
-bool TAPI_Wrapper_DataModule::Read_Profile() {
-    T_Http_Reply reply = Request(Profile_URL(), true);
+T_Task<bool> TAPI_Wrapper_DataModule::Read_Profile() {
+    T_Task<T_Http_Reply> request = Request(Profile_URL(), true);
+    T_Http_Reply reply = co_await request;
     std::optional<T_Profile> profile = Parse_Profile_Body(reply.Body);
     if (!profile)
-        throw E_API_Failure("the profile reply is not JSON");
+        throw E_API_Failure({T_Failure_Kind::Bad_Reply, 0, "the profile reply is not JSON"});
     Nickname = std::move(profile->Nickname);
     Email = std::move(profile->Email);
-    return true;
+    co_return true;
 }
 
-void TAPI_Wrapper_DataModule::Save_Login() {
+T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
     if (Login_Saved)
-        return;
+        co_return;
     if (Login.empty()) {
         Ini_EraseSection(is_Curr_user);
-        return;
+        co_return;
     }
     Ini_WriteItem(ii_Login, Login);
     Ini_WriteItem(ii_PW, Password);
     // Set before the profile is read, so a failing profile read is not repeated every poll.
     Login_Saved = true;
-    if (Read_Profile()) {
+    T_Task<bool> profile = Read_Profile();
+    if (co_await profile) {
         Ini_WriteItem(ii_Nickname, Nickname);
         Ini_WriteItem(ii_Email, Email);
     }
@@ -174,88 +189,158 @@ void TAPI_Wrapper_DataModule::Save_Login() {
 void TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body) {
     std::optional<T_Notification_Array> list = Parse_Notifications_Body(body);
     if (!list)
-        throw E_API_Failure("the notifications reply is not a JSON array");
+        throw E_API_Failure(
+            {T_Failure_Kind::Bad_Reply, 0, "the notifications reply is not a JSON array"});
     Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
 }
 
 void TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body) {
     std::string path = Notifications_File_Name();
     if (path.empty())
-        throw E_API_Failure("the user name cannot be part of a file name");
+        throw E_API_Failure(
+            {T_Failure_Kind::Unwritable, 0, "the user name cannot be part of a file name"});
     std::string content;
     content.reserve(body.size() + 2);
     content.append(body).append("\r\n");
     if (!Write_File_Atomically(path, content, 0600))
-        throw E_API_Failure("cannot write " + path);
+        throw E_API_Failure({T_Failure_Kind::Unwritable, 0, "Unable to write to " + path});
 }
 
 T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {
+    // Without an event loop every wait inside the poll has ended by the time it returns.
+    T_Task<T_Refresh_Result> poll = Poll();
+    return poll.Done() ? poll.Result() : rr_Failed;
+}
+
+T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
     // A wait function or the version box may run the event loop, and a timer tick there would
     // start a second poll on the same connection and list; it does nothing instead.
     if (Polling)
-        return rr_Failed;
+        co_return rr_Failed;
     Polling = true;
     struct T_End_Poll {
         bool& Flag;
         ~T_End_Poll() { Flag = false; }
     } end_poll{Polling};
 
+    Failure = {};
     if (Login.empty() || Password.empty())
-        return rr_No_Login;
+        co_return rr_No_Login;
     Put_Credentials();
     T_Refresh_Result result = rr_Failed;
     try {
         bool version_ok = false;
-        switch (Check_API_Version(version_ok)) {
+        T_Task<T_API_Check_Result> check = Check_API_Version(version_ok);
+        switch (co_await check) {
         case ac_OK:
             if (!version_ok)
-                return rr_API_Version_Mismatch;
+                co_return rr_API_Version_Mismatch;
             break;
         case ac_Login_Rejected:
-            return rr_Login_Rejected;
+            co_return rr_Login_Rejected;
         case ac_Failed:
-            return rr_Failed;
+            co_return rr_Failed;
         }
-        T_Http_Reply reply = Request(Notifications_URL(), false);
+        T_Task<T_Http_Reply> request = Request(Notifications_URL(), false);
+        T_Http_Reply reply = co_await request;
         if (reply.Status == 401)
-            return rr_Login_Rejected;
-        if (reply.Status != 200)
-            return rr_Failed;
+            co_return rr_Login_Rejected;
+        if (reply.Status != 200) {
+            Failure = {T_Failure_Kind::Http_Status, reply.Status,
+                       "notifications reply without content"};
+            co_return rr_Failed;
+        }
         // An unchanged reply costs one hash: nothing is decoded, stored or written.
         std::uint32_t hash = FNV1a_Hash(reply.Body);
         if (hash == Last_Reply_Hash)
-            return rr_No_Change;
+            co_return rr_No_Change;
+        const auto old_list = Notifications;
+        const std::uint32_t old_hash = Last_Reply_Hash;
         Parse_Notifications(reply.Body);
         Last_Reply_Hash = hash;
-        Save_Login();
+        try {
+            T_Task<> save = Save_Login();
+            co_await save;
+        } catch (const E_Ini_Write& e) {
+            // The site accepted the pair, but it cannot be kept: the reply is not taken, so
+            // that the same reply counts as new once the configuration can be written again.
+            // A stored copy must not make it look as if the site were down.
+            Notifications = old_list;
+            Last_Reply_Hash = old_hash;
+            Failure = {T_Failure_Kind::Unwritable, 0, e.what()};
+            co_return rr_Failed;
+        }
         result = rr_New_Data;
-        Write_Notifications_File(reply.Body);
-        return rr_New_Data;
+        try {
+            Write_Notifications_File(reply.Body);
+            File_Failure = {};
+        } catch (const E_API_Failure& e) {
+            // The reply arrived and is shown; the stored copy stays as it was, and the next
+            // changed reply tries again.
+            File_Failure = e.Failure();
+        }
+        co_return rr_New_Data;
+    } catch (const E_API_Failure& e) {
+        Failure = e.Failure();
+    } catch (const std::exception& e) {
+        Failure = {T_Failure_Kind::Other, 0, e.what()};
     } catch (...) {
+        Failure = {T_Failure_Kind::Other, 0, "unknown error"};
     }
-    return Fall_Back(result);
+    Log(T_Log_Category::Api, T_Log_Level::Debug, "poll failed: " + Failure.Detail);
+    co_return Fall_Back(result);
+}
+
+bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
+    if (Login_Saved)
+        return true;
+    try {
+        return Ini_ReadItem(ii_Login) == Login && Ini_ReadItem(ii_PW) == Password;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The stored copy of the pair in use, with the hash of the reply it holds; nullopt when there
+// is none it may use, or it cannot be read. The whole file counts, not only its first line: a
+// reply with line breaks (pretty-printed JSON) is still a usable copy. Without the line end the
+// writer added, the hash is the reply's own, so the same reply from the site later counts as
+// unchanged.
+std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy> TAPI_Wrapper_DataModule::Load_Copy() const {
+    std::string path = Notifications_File_Name();
+    std::string text;
+    if (path.empty() || !May_Use_Stored_Copy() || !Is_Regular_File(path) ||
+        !Read_Whole_File(path, text))
+        return std::nullopt;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    std::optional<T_Notification_Array> list = Parse_Notifications_Body(text);
+    if (!list)
+        return std::nullopt;
+    return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)),
+                         FNV1a_Hash(text)};
+}
+
+std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Read_Stored_Copy() const {
+    if (Password.empty())
+        return {};
+    try {
+        std::optional<T_Stored_Copy> copy = Load_Copy();
+        return copy ? copy->List : nullptr;
+    } catch (...) {
+        return {};
+    }
 }
 
 // The stored copy stands in for the site. Without one, or when it cannot be read, the result
 // stays what it was when the poll failed; the list and hash then stay as they were.
 T_Refresh_Result TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
     try {
-        std::string path = Notifications_File_Name();
-        if (path.empty() || !Is_Regular_File(path))
+        std::optional<T_Stored_Copy> copy = Load_Copy();
+        if (!copy)
             return result;
-        std::string text;
-        if (!Read_Whole_File(path, text))
-            return result;
-        // The whole file, not only its first line: a reply with line breaks (pretty-printed
-        // JSON) is still a usable copy. Without the line end the writer added, the hash is the
-        // reply's own, so the same reply from the site later counts as unchanged.
-        if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-            text.resize(text.size() - 2);
-        std::optional<T_Notification_Array> list = Parse_Notifications_Body(text);
-        if (!list)
-            return result;
-        Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
-        Last_Reply_Hash = FNV1a_Hash(text);
+        Notifications = std::move(copy->List);
+        Last_Reply_Hash = copy->Hash;
         return rr_Offline_Copy;
     } catch (...) {
         return result;

@@ -5,6 +5,7 @@
 #include "U_API_Parse.h"
 #include "U_Http.h"
 #include "U_Refresh_Result.h"
+#include "U_Task.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,20 +21,27 @@ enum T_API_Check_Result : std::uint8_t { ac_OK = 0, ac_Login_Rejected = 1, ac_Fa
 // ---- The session ----------------------------------------------------------------------------
 
 // What ends an operation of the session early: a failed exchange, a final status the request
-// does not accept, or a reply that cannot be read. Refresh_Notifications catches it.
+// does not accept, or a reply that cannot be read. The poll catches it.
 class E_API_Failure : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit E_API_Failure(T_Failure_Reason failure);
+    const T_Failure_Reason& Failure() const { return Reason; }
+
+private:
+    T_Failure_Reason Reason;
 };
 
 class TAPI_Wrapper_DataModule {
 public:
+    using T_Show_Info = std::function<void(const std::string&)>;
+
     // Loads the stored user from the open configuration. show_info shows the version-mismatch
     // text and returns once the user has closed it; without one nothing is shown.
-    explicit TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info = {});
-    // The same with other HTTP settings (shorter time-outs for tests).
-    TAPI_Wrapper_DataModule(std::function<void(const std::string&)> show_info,
-                            T_Http_Settings http_settings);
+    explicit TAPI_Wrapper_DataModule(T_Show_Info show_info = {});
+    // The same with other HTTP settings (shorter time-outs for tests), and an event loop to wait
+    // for the site on. Without a loop every request blocks.
+    TAPI_Wrapper_DataModule(T_Show_Info show_info, T_Http_Settings http_settings,
+                            T_Event_Loop* loop = nullptr);
     ~TAPI_Wrapper_DataModule();
     TAPI_Wrapper_DataModule(const TAPI_Wrapper_DataModule&) = delete;
     TAPI_Wrapper_DataModule& operator=(const TAPI_Wrapper_DataModule&) = delete;
@@ -45,28 +53,63 @@ public:
     void Logout();
     std::string Get_Login() const;
 
-    // One poll: version check, notifications, and the stored copy when the site fails.
+    // One poll: version check, notifications, and the stored copy when the site fails. Poll
+    // waits for the site on the event loop; Refresh_Notifications is the same poll on a module
+    // without one, and returns when it has ended.
+    T_Task<T_Refresh_Result> Poll();
     T_Refresh_Result Refresh_Notifications();
+    // Why the last poll did not bring the site's reply, or could not keep it; empty when it did.
+    const T_Failure_Reason& Last_Failure() const { return Failure; }
+    // Set when the poll took a new reply but could not write the notification file; cleared by
+    // the next write that succeeds.
+    const T_Failure_Reason& Store_Failure() const { return File_Failure; }
+
     // Shares the current list. A later poll replaces the list rather than changing it, so what
     // a caller holds stays valid and unchanged.
     std::shared_ptr<const T_Notification_Array> Get_Notifications() const;
     void Clear_Notifications();
+    // The stored copy of the signed-in user's list, read without a poll and without touching
+    // what the poll compares with; empty when there is none. For showing while the site is slow.
+    std::shared_ptr<const T_Notification_Array> Read_Stored_Copy() const;
     // Data_Folder + Login + "_notifications.txt"; empty when Login cannot be part of a file
     // name here (empty, "." or "..", holding "/" or NUL, or a file name over NAME_MAX bytes).
     std::string Notifications_File_Name() const;
 
-    // Runs every few tens of milliseconds while a request waits.
+    // Without an event loop: runs every few tens of milliseconds while a request waits.
     void Set_Wait_Function(std::function<void()> wait);
 
-    // ---- Used by the poll and Logout. Each throws E_API_Failure (or E_Ini_Write) on failure.
-    T_API_Check_Result Check_API_Version(bool& Version_OK);
-    bool Read_Profile();
-    void Save_Login();
+    std::string Get_Password() const { return Password; }
+    std::string Get_Nickname() const { return Nickname; }
+    std::string Get_Email() const { return Email; }
+    // The pair in use is the one the configuration holds.
+    bool Is_Login_Saved() const { return Login_Saved; }
+    std::uint32_t Get_Last_Reply_Hash() const { return Last_Reply_Hash; }
+
+private:
+    // ---- Steps of the poll and Logout. Each throws E_API_Failure (or E_Ini_Write) on failure.
+    T_Task<T_API_Check_Result> Check_API_Version(bool& Version_OK);
+    T_Task<bool> Read_Profile();
+    T_Task<> Save_Login();
     // Replaces Notifications with the list the body holds; leaves it as it was when the body is
     // not a JSON array.
     void Parse_Notifications(std::string_view body);
 
-    // ---- Fields
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void Put_Credentials();
+    // A GET whose reply the caller reads (see Accept_Reply).
+    T_Task<T_Http_Reply> Request(std::string url, bool profile);
+    void Write_Notifications_File(std::string_view body);
+    T_Refresh_Result Fall_Back(T_Refresh_Result result);
+    struct T_Stored_Copy {
+        std::shared_ptr<const T_Notification_Array> List;
+        std::uint32_t Hash = 0;
+    };
+    std::optional<T_Stored_Copy> Load_Copy() const;
+    // Whether the stored copy may stand in for the pair in use: only for the pair the
+    // configuration holds, so that a typed user name alone shows nobody's notifications.
+    bool May_Use_Stored_Copy() const;
+
     T_Http_Client IdHTTP1;
     std::shared_ptr<const T_Notification_Array> Notifications;
     std::string Login;
@@ -76,17 +119,11 @@ public:
     std::string Email;
     std::uint32_t Last_Reply_Hash = 0;
 
-private:
-    void DataModuleCreate();
-    void DataModuleDestroy();
-    void Put_Credentials();
-    T_Http_Reply Request(const std::string& url, bool profile);
-    void Write_Notifications_File(std::string_view body);
-    T_Refresh_Result Fall_Back(T_Refresh_Result result);
-
-    std::function<void(const std::string&)> Show_Info_Function;
+    T_Show_Info Show_Info_Function;
     // The pair last put on IdHTTP1.
     std::string Http_User;
     std::string Http_Password;
     bool Polling = false;
+    T_Failure_Reason Failure;
+    T_Failure_Reason File_Failure;
 };

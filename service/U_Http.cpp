@@ -1,8 +1,17 @@
 #include "U_Http.h"
 
+#include "U_Event_Loop.h"
+#include "U_Log.h"
+
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -11,10 +20,28 @@ void Global_Init() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The user's proxy settings apply, but loopback never goes through a proxy: the development
+// server gets the credentials, and they must not travel through anyone else.
+std::string No_Proxy_List() {
+    std::string list;
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+        if (const char* value = std::getenv(name); value && *value) {
+            list = value;
+            break;
+        }
+    if (list == "*")
+        return list;
+    if (!list.empty())
+        list += ',';
+    return list + "localhost,127.0.0.0/8,::1";
+}
+
 struct T_Body_Sink {
-    std::string* Body;
-    std::size_t Limit;
+    CURL* Easy = nullptr;
+    std::string* Body = nullptr;
+    std::size_t Limit = 0;
     bool Too_Large = false;
+    bool Reserved = false;
 };
 
 std::size_t Write_Body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -24,30 +51,96 @@ std::size_t Write_Body(char* data, std::size_t size, std::size_t count, void* us
         sink->Too_Large = true;
         return 0; // makes curl abort the transfer with a write error
     }
+    if (!sink->Reserved) {
+        // A large reply is received in one block instead of a series of growing copies.
+        sink->Reserved = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(sink->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                CURLE_OK &&
+            length > 0)
+            sink->Body->reserve(std::min(static_cast<std::size_t>(length), sink->Limit));
+    }
     sink->Body->append(data, n);
     return n;
+}
+
+T_Failure_Kind Failure_Kind(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return T_Failure_Kind::Timed_Out;
+    case CURLE_COULDNT_CONNECT:
+        return T_Failure_Kind::Refused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return T_Failure_Kind::Not_Resolved;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return T_Failure_Kind::Certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_USE_SSL_FAILED:
+        return T_Failure_Kind::Tls;
+    case CURLE_FILESIZE_EXCEEDED:
+        return T_Failure_Kind::Too_Large;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return T_Failure_Kind::Broken;
+    default:
+        return T_Failure_Kind::Other;
+    }
 }
 
 } // namespace
 
 struct T_Http_Client::T_Impl {
     T_Http_Settings Settings;
+    T_Event_Loop* Loop = nullptr;
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
     curl_slist* Headers = nullptr;
     std::function<void()> Wait;
     bool Busy = false;
     char Error_Buffer[CURL_ERROR_SIZE] = {};
+
+    // The exchange in flight.
+    std::string Url;
+    T_Body_Sink Sink;
+    T_Http_Result Result;
+    std::chrono::steady_clock::time_point Started;
+
+    // Event loop mode: what curl asked to be watched, and its one timer.
+    std::map<int, std::unique_ptr<T_Event_Loop::T_Socket_Watch>> Watches;
+    std::unique_ptr<T_Event_Loop::T_Timer> Timer;
+    std::function<void(T_Http_Result)> Done;
+
+    void Begin(const std::string& url);
+    std::optional<T_Http_Result> Start(const std::string& url,
+                                       std::function<void(T_Http_Result)>& done);
+    T_Http_Result Finish(bool done, CURLcode result, const char* multi_error);
+
+    void Socket_Ready(int fd, unsigned ready);
+    void Timer_Fired();
+    void Take_Finished();
+    void Remove_Transfer();
+
+    static int On_Socket(CURL*, curl_socket_t fd, int what, void* self, void*);
+    static int On_Timer(CURLM*, long timeout_ms, void* self);
 };
 
-T_Http_Client::T_Http_Client(T_Http_Settings settings) : Impl(std::make_unique<T_Impl>()) {
+T_Http_Client::T_Http_Client(T_Http_Settings settings, T_Event_Loop* loop)
+    : Impl(std::make_unique<T_Impl>()) {
     Global_Init();
     Impl->Settings = std::move(settings);
+    Impl->Loop = loop;
     const T_Http_Settings& s = Impl->Settings;
     // The multi handle owns the connection cache; the easy handle owns the cookies. Both live
     // as long as this client, so connections and cookies are reused between requests.
     Impl->Multi = curl_multi_init();
     CURL* e = Impl->Easy = curl_easy_init();
+    Impl->Sink.Easy = e;
 
     Impl->Headers = curl_slist_append(Impl->Headers, ("Accept: " + s.Accept).c_str());
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, Impl->Headers);
@@ -66,15 +159,28 @@ T_Http_Client::T_Http_Client(T_Http_Settings settings) : Impl(std::make_unique<T
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.Max_Body));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_NOPROXY, No_Proxy_List().c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write_Body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &Impl->Sink);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, Impl->Error_Buffer);
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+
+    if (loop) {
+        curl_multi_setopt(Impl->Multi, CURLMOPT_SOCKETFUNCTION, &T_Impl::On_Socket);
+        curl_multi_setopt(Impl->Multi, CURLMOPT_SOCKETDATA, Impl.get());
+        curl_multi_setopt(Impl->Multi, CURLMOPT_TIMERFUNCTION, &T_Impl::On_Timer);
+        curl_multi_setopt(Impl->Multi, CURLMOPT_TIMERDATA, Impl.get());
+        Impl->Timer = loop->Make_Timer([impl = Impl.get()] { impl->Timer_Fired(); });
+    }
 }
 
 T_Http_Client::~T_Http_Client() {
-    curl_easy_cleanup(Impl->Easy);
+    Cancel();
+    // The multi handle closes the cached connections; its socket callbacks still arrive.
     curl_multi_cleanup(Impl->Multi);
+    curl_easy_cleanup(Impl->Easy);
     curl_slist_free_all(Impl->Headers);
+    Impl->Watches.clear();
 }
 
 void T_Http_Client::Set_Credentials(const std::string& user, const std::string& password) {
@@ -93,28 +199,71 @@ void T_Http_Client::Set_Wait_Function(std::function<void()> wait) {
     Impl->Wait = std::move(wait);
 }
 
-bool T_Http_Client::Get(const std::string& url, T_Http_Reply& reply, std::string& error) {
-    CURL* e = Impl->Easy;
-    reply = {};
-    error.clear();
+bool T_Http_Client::Busy() const {
+    return Impl->Busy;
+}
+
+void T_Http_Client::T_Impl::Begin(const std::string& url) {
+    Busy = true;
+    Url = url;
+    Result = {};
+    Error_Buffer[0] = '\0';
+    Sink.Body = &Result.Reply.Body;
+    Sink.Limit = Settings.Max_Body;
+    Sink.Too_Large = false;
+    Sink.Reserved = false;
+    Started = std::chrono::steady_clock::now();
+    curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
+    Log(T_Log_Category::Http, T_Log_Level::Debug, "GET " + url);
+}
+
+// Turns the transfer's end into a result; the transfer is no longer in the multi handle.
+T_Http_Result T_Http_Client::T_Impl::Finish(bool done, CURLcode result, const char* multi_error) {
+    Busy = false;
+    Sink.Body = nullptr;
+    T_Http_Result out = std::move(Result);
+    Result = {};
+    if (multi_error || !done) {
+        out.Failure = {T_Failure_Kind::Other, 0,
+                       multi_error ? multi_error : "the transfer did not finish"};
+    } else if (result != CURLE_OK) {
+        if (Sink.Too_Large || result == CURLE_FILESIZE_EXCEEDED)
+            out.Failure = {T_Failure_Kind::Too_Large, 0, "the reply is larger than the limit"};
+        else
+            out.Failure = {Failure_Kind(result), 0,
+                           Error_Buffer[0] ? Error_Buffer : curl_easy_strerror(result)};
+    } else {
+        out.Ok = true;
+        curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &out.Reply.Status);
+    }
+    if (!out.Ok)
+        out.Reply = {};
+    if (Log_Enabled(T_Log_Category::Http, T_Log_Level::Debug)) {
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - Started)
+                      .count();
+        Log(T_Log_Category::Http, T_Log_Level::Debug,
+            Url +
+                (out.Ok ? ": status " + std::to_string(out.Reply.Status) + ", " +
+                              std::to_string(out.Reply.Body.size()) + " bytes"
+                        : ": failed: " + out.Failure.Detail) +
+                ", " + std::to_string(ms) + " ms");
+    }
+    return out;
+}
+
+// ---- Blocking ------------------------------------------------------------------------------
+
+T_Http_Result T_Http_Client::Get(const std::string& url) {
     // The wait function may dispatch events that ask for another request on this client; one
     // handle carries one transfer at a time.
-    if (Impl->Busy) {
-        error = "another request is still waiting";
-        return false;
-    }
-    Impl->Busy = true;
-    struct T_Clear_Busy {
-        bool& Flag;
-        ~T_Clear_Busy() { Flag = false; }
-    } clear_busy{Impl->Busy};
-    Impl->Error_Buffer[0] = '\0';
-    T_Body_Sink sink{&reply.Body, Impl->Settings.Max_Body};
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink);
-
-    curl_multi_add_handle(Impl->Multi, e);
+    if (Impl->Busy)
+        return {false, {}, {T_Failure_Kind::Other, 0, "another request is still waiting"}};
+    if (Impl->Loop)
+        return {false, {}, {T_Failure_Kind::Other, 0, "a blocking request on an event loop"}};
+    Impl->Begin(url);
+    curl_multi_add_handle(Impl->Multi, Impl->Easy);
     int running = 1;
     CURLMcode mc = CURLM_OK;
     while (mc == CURLM_OK) {
@@ -131,27 +280,138 @@ bool T_Http_Client::Get(const std::string& url, T_Http_Reply& reply, std::string
     bool done = false;
     int left = 0;
     while (CURLMsg* msg = curl_multi_info_read(Impl->Multi, &left)) {
-        if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == Impl->Easy) {
             result = msg->data.result;
             done = true;
         }
     }
-    curl_multi_remove_handle(Impl->Multi, e);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, nullptr);
+    curl_multi_remove_handle(Impl->Multi, Impl->Easy);
+    return Impl->Finish(done, result, mc != CURLM_OK ? curl_multi_strerror(mc) : nullptr);
+}
 
-    if (mc != CURLM_OK || !done) {
-        error = mc != CURLM_OK ? curl_multi_strerror(mc) : "the transfer did not finish";
-        reply = {};
+bool T_Http_Client::Get(const std::string& url, T_Http_Reply& reply, std::string& error) {
+    T_Http_Result result = Get(url);
+    reply = std::move(result.Reply);
+    error = std::move(result.Failure.Detail);
+    return result.Ok;
+}
+
+// ---- On an event loop ------------------------------------------------------------------------
+
+void T_Http_Client::Start(const std::string& url, std::function<void(T_Http_Result)> done) {
+    if (std::optional<T_Http_Result> refused = Impl->Start(url, done))
+        done(std::move(*refused));
+}
+
+// The result of an exchange that cannot start; nullopt once it runs, done to be called later.
+std::optional<T_Http_Result>
+T_Http_Client::T_Impl::Start(const std::string& url, std::function<void(T_Http_Result)>& done) {
+    if (Busy || !Loop)
+        return T_Http_Result{false,
+                             {},
+                             {T_Failure_Kind::Other, 0,
+                              Busy ? "another request is still waiting" : "no event loop"}};
+    Begin(url);
+    // Adding the transfer asks for the timer at once; the loop starts it from there.
+    if (CURLMcode mc = curl_multi_add_handle(Multi, Easy); mc != CURLM_OK)
+        return Finish(false, CURLE_OK, curl_multi_strerror(mc));
+    Done = std::move(done);
+    return std::nullopt;
+}
+
+void T_Http_Client::Cancel() {
+    if (!Impl->Busy)
+        return;
+    Log(T_Log_Category::Http, T_Log_Level::Debug, Impl->Url + ": abandoned");
+    Impl->Done = nullptr;
+    Impl->Remove_Transfer();
+    Impl->Finish(false, CURLE_OK, "abandoned");
+}
+
+void T_Http_Client::T_Impl::Remove_Transfer() {
+    curl_multi_remove_handle(Multi, Easy);
+    if (Timer)
+        Timer->Stop();
+}
+
+int T_Http_Client::T_Impl::On_Socket(CURL*, curl_socket_t fd, int what, void* self, void*) {
+    auto* impl = static_cast<T_Impl*>(self);
+    if (what == CURL_POLL_REMOVE) {
+        impl->Watches.erase(fd);
+        return 0;
+    }
+    unsigned events = (what & CURL_POLL_IN ? T_Event_Loop::ev_Read : 0u) |
+                      (what & CURL_POLL_OUT ? T_Event_Loop::ev_Write : 0u);
+    auto& watch = impl->Watches[fd];
+    if (!watch)
+        watch = impl->Loop->Watch_Socket(
+            fd, [impl](int ready_fd, unsigned ready) { impl->Socket_Ready(ready_fd, ready); });
+    watch->Set_Events(events);
+    return 0;
+}
+
+int T_Http_Client::T_Impl::On_Timer(CURLM*, long timeout_ms, void* self) {
+    auto* impl = static_cast<T_Impl*>(self);
+    if (timeout_ms < 0)
+        impl->Timer->Stop();
+    else
+        impl->Timer->Start(timeout_ms);
+    return 0;
+}
+
+void T_Http_Client::T_Impl::Socket_Ready(int fd, unsigned ready) {
+    int flags = (ready & T_Event_Loop::ev_Read ? CURL_CSELECT_IN : 0) |
+                (ready & T_Event_Loop::ev_Write ? CURL_CSELECT_OUT : 0);
+    int running = 0;
+    curl_multi_socket_action(Multi, fd, flags, &running);
+    Take_Finished();
+}
+
+void T_Http_Client::T_Impl::Timer_Fired() {
+    int running = 0;
+    curl_multi_socket_action(Multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    Take_Finished();
+}
+
+void T_Http_Client::T_Impl::Take_Finished() {
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(Multi, &left)) {
+        if (msg->msg != CURLMSG_DONE || msg->easy_handle != Easy || !Busy)
+            continue;
+        CURLcode result = msg->data.result;
+        Remove_Transfer();
+        T_Http_Result out = Finish(true, result, nullptr);
+        // Last: done may start the next exchange on this client, or end its owner.
+        if (auto done = std::exchange(Done, nullptr))
+            done(std::move(out));
+        return;
+    }
+}
+
+// ---- The awaitable -----------------------------------------------------------------------------
+
+T_Http_Client::T_Fetch T_Http_Client::Fetch(std::string url) {
+    return T_Fetch(*this, std::move(url));
+}
+
+bool T_Http_Client::T_Fetch::await_ready() {
+    if (Client.Impl->Loop)
+        return false;
+    Result = Client.Get(Url);
+    return true;
+}
+
+bool T_Http_Client::T_Fetch::await_suspend(std::coroutine_handle<> caller) {
+    std::function<void(T_Http_Result)> done = [this, caller](T_Http_Result result) {
+        Pending = false;
+        Result = std::move(result);
+        caller.resume();
+    };
+    if (std::optional<T_Http_Result> refused = Client.Impl->Start(Url, done)) {
+        // The caller goes on at once, with the failure.
+        Result = std::move(*refused);
         return false;
     }
-    if (result != CURLE_OK) {
-        if (sink.Too_Large || result == CURLE_FILESIZE_EXCEEDED)
-            error = "the reply is larger than the limit";
-        else
-            error = Impl->Error_Buffer[0] ? Impl->Error_Buffer : curl_easy_strerror(result);
-        reply = {};
-        return false;
-    }
-    curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &reply.Status);
+    Pending = true;
     return true;
 }

@@ -1,11 +1,19 @@
-// The agent's one HTTP layer: blocking GETs on a libcurl easy handle that lives as long as its
-// owner, so the connection and the in-memory cookie store are reused between requests.
+// The agent's one HTTP layer: GETs on a libcurl easy handle that lives as long as its owner, so
+// the connection and the in-memory cookie store are reused between requests.
+//
+// A client made with an event loop waits for the site through that loop: Fetch suspends the
+// calling coroutine and the loop runs on. A client made without one blocks in each request.
 #pragma once
 
+#include "U_Failure.h"
+
+#include <coroutine>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
+
+class T_Event_Loop;
 
 struct T_Http_Settings {
     // Off for requests that carry credentials: a 3xx is then a final reply and the
@@ -28,9 +36,16 @@ struct T_Http_Reply {
     std::string Body;
 };
 
+// The outcome of one exchange: a reply that arrived whole and within the limits, or why not.
+struct T_Http_Result {
+    bool Ok = false;
+    T_Http_Reply Reply;
+    T_Failure_Reason Failure;
+};
+
 class T_Http_Client {
 public:
-    explicit T_Http_Client(T_Http_Settings settings = {});
+    explicit T_Http_Client(T_Http_Settings settings = {}, T_Event_Loop* loop = nullptr);
     ~T_Http_Client();
     T_Http_Client(const T_Http_Client&) = delete;
     T_Http_Client& operator=(const T_Http_Client&) = delete;
@@ -39,16 +54,52 @@ public:
     // other scheme. An empty user name sends no credentials at all.
     void Set_Credentials(const std::string& user, const std::string& password);
 
-    // Runs every few tens of milliseconds while a request waits (the desktop shell keeps its
-    // window painted with it). Empty: the request just blocks.
+    // Without an event loop: runs every few tens of milliseconds while a request waits. Empty:
+    // the request just blocks.
     void Set_Wait_Function(std::function<void()> wait);
 
-    // A GET of url. True with the final status and body when a reply arrived whole and within
-    // the limits; false with a reason when the exchange failed (no connection, a failed look-up,
-    // a broken connection, a time-out, a body over the ceiling, a refused certificate).
+    // A blocking GET of url (a client without an event loop). True with the final status and
+    // body when a reply arrived whole and within the limits; false with a reason when the
+    // exchange failed (no connection, a failed look-up, a broken connection, a time-out, a body
+    // over the ceiling, a refused certificate).
     bool Get(const std::string& url, T_Http_Reply& reply, std::string& error);
+    T_Http_Result Get(const std::string& url);
+
+    // co_await Fetch(url) gives the T_Http_Result of a GET. With an event loop the caller is
+    // suspended until the exchange ends; without one the GET blocks right there. Destroying a
+    // suspended caller abandons the exchange.
+    class T_Fetch;
+    T_Fetch Fetch(std::string url);
+
+    // Starts a GET on the event loop and calls done with its outcome, unless the client is
+    // destroyed or Cancel is called first. One exchange at a time: another one meanwhile fails.
+    void Start(const std::string& url, std::function<void(T_Http_Result)> done);
+    // Abandons the exchange in flight, if any; its done is never called.
+    void Cancel();
+    bool Busy() const;
 
 private:
     struct T_Impl;
     std::unique_ptr<T_Impl> Impl;
+};
+
+class T_Http_Client::T_Fetch {
+public:
+    T_Fetch(T_Http_Client& client, std::string url) : Client(client), Url(std::move(url)) {}
+    T_Fetch(const T_Fetch&) = delete;
+    T_Fetch& operator=(const T_Fetch&) = delete;
+    ~T_Fetch() {
+        if (Pending)
+            Client.Cancel();
+    }
+
+    bool await_ready();
+    bool await_suspend(std::coroutine_handle<> caller);
+    T_Http_Result await_resume() { return std::move(Result); }
+
+private:
+    T_Http_Client& Client;
+    std::string Url;
+    T_Http_Result Result;
+    bool Pending = false;
 };

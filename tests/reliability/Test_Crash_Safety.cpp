@@ -75,7 +75,7 @@ T_Http_Settings Fast_Settings() {
     site.Add_User(User, Password);
     Set_Site_Addresses({site.Base_URL(), "", "", ""});
     TAPI_Wrapper_DataModule api({}, Fast_Settings()); // the stored sign-in
-    if (!api.Login_Saved)
+    if (!api.Is_Login_Saved())
         ::_exit(4);
     if (::write(ready_fd, "r", 1) != 1)
         ::_exit(5);

@@ -104,6 +104,11 @@ protected:
         return *API;
     }
 
+    // The stored copy stands in only for the pair the configuration holds.
+    static void Store_Pair(const std::string& user, const std::string& password) {
+        Ini_WriteItem(ii_Login, user);
+        Ini_WriteItem(ii_PW, password);
+    }
     std::string File_Of(const std::string& user) const {
         return Data + user + "_notifications.txt";
     }
@@ -150,11 +155,12 @@ TEST_P(Poll_Outcome_Test, ResultAndListFollowTheCause) {
     {
         SCOPED_TRACE("with a notification file");
         Store_File(Anna, Stored_Body + "\r\n");
+        Store_Pair(Anna, Anna_PW);
         Make_As(Anna, Anna_PW);
         EXPECT_EQ(API->Refresh_Notifications(), c.With_File);
         EXPECT_EQ(Listed(), lists[c.With_File_List]);
         if (c.With_File == rr_Offline_Copy) {
-            EXPECT_EQ(API->Last_Reply_Hash, FNV1a_Hash(Stored_Body));
+            EXPECT_EQ(API->Get_Last_Reply_Hash(), FNV1a_Hash(Stored_Body));
         }
         // A fallback never rewrites the file.
         if (c.With_File != rr_New_Data) {
@@ -308,24 +314,46 @@ TEST_F(Session_Test, FailedFallbackLeavesListAndHashAsTheyWere) {
     Site.Set_Notifications(Anna, Body_A);
     Make_As(Anna, Anna_PW);
     ASSERT_EQ(API->Refresh_Notifications(), rr_New_Data);
-    const std::uint32_t hash = API->Last_Reply_Hash;
+    const std::uint32_t hash = API->Get_Last_Reply_Hash();
     for (const std::string& stored : {std::string("<html>\r\n"), std::string("{\"a\": 1}\r\n")}) {
         SCOPED_TRACE(stored);
         Store_File(Anna, stored);
         Site.Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Status_500, 1);
         EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
         EXPECT_EQ(Listed(), List_Of(Body_A));
-        EXPECT_EQ(API->Last_Reply_Hash, hash);
+        EXPECT_EQ(API->Get_Last_Reply_Hash(), hash);
     }
 }
 
 TEST_F(Session_Test, OtherUsersFileIsNeverRead) {
     Store_File(Anna, Stored_Body + "\r\n");
+    Store_Pair(Anna, Anna_PW);
     Point_At(Dead_Address());
     Make_As(Bob, Bob_PW);
     EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
     EXPECT_TRUE(Listed().empty());
     API->Set_Login(Anna, Anna_PW);
+    EXPECT_EQ(API->Refresh_Notifications(), rr_Offline_Copy);
+    EXPECT_EQ(Listed(), List_Of(Stored_Body));
+}
+
+TEST_F(Session_Test, StoredCopyStandsInOnlyForTheStoredPair) {
+    Store_File(Anna, Stored_Body + "\r\n");
+    Store_Pair(Anna, Anna_PW);
+    Point_At(Dead_Address());
+    // The right user name with any other password shows nobody's notifications.
+    for (const std::string& password : {std::string("guess"), Anna_PW + "x"}) {
+        Make_As(Anna, password);
+        EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
+        EXPECT_TRUE(Listed().empty());
+        EXPECT_EQ(API->Last_Failure().Kind, T_Failure_Kind::Refused);
+        EXPECT_EQ(API->Read_Stored_Copy(), nullptr);
+    }
+    // The stored user as loaded at start, and the stored pair typed again, both get it.
+    Make();
+    EXPECT_EQ(API->Refresh_Notifications(), rr_Offline_Copy);
+    EXPECT_EQ(*API->Read_Stored_Copy(), List_Of(Stored_Body));
+    Make_As(Anna, Anna_PW);
     EXPECT_EQ(API->Refresh_Notifications(), rr_Offline_Copy);
     EXPECT_EQ(Listed(), List_Of(Stored_Body));
 }
@@ -419,19 +447,27 @@ TEST_F(Session_Test, UnwritableFileWithoutACopyGivesNewDataAndNothingStored) {
     EXPECT_EQ(Names_In(Data), std::vector<std::string>{"cfg.ini"});
 }
 
-TEST_F(Session_Test, UnwritableFileWithACopyShowsTheCopyIntact) {
+TEST_F(Session_Test, UnwritableFileKeepsTheCopyAndTheReplyIsShown) {
     Store_File(Anna, Stored_Body + "\r\n");
     Site.Set_Notifications(Anna, Big_Body);
     Make_As(Anna, Anna_PW);
     {
         T_File_Size_Limit limit(4096);
-        EXPECT_EQ(API->Refresh_Notifications(), rr_Offline_Copy);
+        // The site answered: its reply is shown, not the stored copy.
+        EXPECT_EQ(API->Refresh_Notifications(), rr_New_Data);
+        EXPECT_EQ(API->Store_Failure().Kind, T_Failure_Kind::Unwritable);
+        EXPECT_EQ(API->Store_Failure().Detail, "Unable to write to " + File_Of(Anna));
+        // Nothing new: not written again.
+        EXPECT_EQ(API->Refresh_Notifications(), rr_No_Change);
     }
-    EXPECT_EQ(Listed(), List_Of(Stored_Body));
+    EXPECT_EQ(Listed(), List_Of(Big_Body));
     EXPECT_EQ(Read(File_Of(Anna)), Stored_Body + "\r\n");
-    // The reply still differs from the copy: the next poll, able to write, brings it in.
+    EXPECT_TRUE(API->Is_Login_Saved());
+    // The next changed reply is written, and the failure is over.
+    Site.Set_Notifications(Anna, Body_B);
     EXPECT_EQ(API->Refresh_Notifications(), rr_New_Data);
-    EXPECT_EQ(Read(File_Of(Anna)), Big_Body + "\r\n");
+    EXPECT_EQ(Read(File_Of(Anna)), Body_B + "\r\n");
+    EXPECT_FALSE(API->Store_Failure());
 }
 
 // ---- Sign-in state and the configuration -------------------------------------------------
@@ -441,7 +477,7 @@ TEST_F(Session_Test, CredentialsAreStoredAfterTheFirstChangedReplyAndProfileRead
     Make_As(Anna, Anna_PW);
     EXPECT_FALSE(File_Exists(Data + "cfg.ini"));
     ASSERT_EQ(API->Refresh_Notifications(), rr_New_Data);
-    EXPECT_TRUE(API->Login_Saved);
+    EXPECT_TRUE(API->Is_Login_Saved());
     EXPECT_EQ(Ini_ReadItem(ii_Login), Anna);
     EXPECT_EQ(Ini_ReadItem(ii_PW), Anna_PW);
     EXPECT_NE(Read(Data + "cfg.ini").find("PW=" + PW_Encode(Anna_PW)), std::string::npos);
@@ -474,7 +510,7 @@ TEST_F(Session_Test, RejectedThenRightPasswordWithTheSameReplyStoresNothing) {
     Site.Set_Notifications(Bob, Body_A);
     API->Set_Login(Bob, Bob_PW);
     EXPECT_EQ(API->Refresh_Notifications(), rr_No_Change);
-    EXPECT_FALSE(API->Login_Saved);
+    EXPECT_FALSE(API->Is_Login_Saved());
     EXPECT_EQ(Ini_ReadItem(ii_Login), Anna);
     EXPECT_EQ(Site.Request_Count(T_Site_Endpoint::Profile), 1);
 }
@@ -499,12 +535,12 @@ TEST_F(Session_Test, LogoutErasesTheUserAndKeepsFileAndCookies) {
     ASSERT_EQ(API->Refresh_Notifications(), rr_New_Data);
     API->Logout();
     EXPECT_EQ(API->Get_Login(), "");
-    EXPECT_EQ(API->Password, "");
-    EXPECT_EQ(API->Nickname, "");
-    EXPECT_EQ(API->Email, "");
-    EXPECT_FALSE(API->Login_Saved);
+    EXPECT_EQ(API->Get_Password(), "");
+    EXPECT_EQ(API->Get_Nickname(), "");
+    EXPECT_EQ(API->Get_Email(), "");
+    EXPECT_FALSE(API->Is_Login_Saved());
     EXPECT_TRUE(Listed().empty());
-    EXPECT_EQ(API->Last_Reply_Hash, 0u);
+    EXPECT_EQ(API->Get_Last_Reply_Hash(), 0u);
     EXPECT_EQ(Read(Data + "cfg.ini").find("Curr_user"), std::string::npos);
     EXPECT_EQ(Read(File_Of(Anna)), Body_A + "\r\n");
     EXPECT_EQ(API->Refresh_Notifications(), rr_No_Login);
@@ -520,13 +556,13 @@ TEST_F(Session_Test, LogoutErasesTheUserAndKeepsFileAndCookies) {
 TEST_F(Session_Test, LogoutReportsAnUnwritableConfigurationAfterEmptyingTheFields) {
     Make_As(Anna, Anna_PW);
     ASSERT_EQ(API->Refresh_Notifications(), rr_New_Data);
-    const std::uint32_t hash = API->Last_Reply_Hash;
+    const std::uint32_t hash = API->Get_Last_Reply_Hash();
     std::filesystem::remove(Data + "cfg.ini");
     std::filesystem::create_directory(Data + "cfg.ini"); // a write there fails
     EXPECT_THROW(API->Logout(), E_Ini_Write);
-    EXPECT_EQ(API->Login, "");
-    EXPECT_EQ(API->Password, "");
-    EXPECT_EQ(API->Last_Reply_Hash, hash);
+    EXPECT_EQ(API->Get_Login(), "");
+    EXPECT_EQ(API->Get_Password(), "");
+    EXPECT_EQ(API->Get_Last_Reply_Hash(), hash);
 }
 
 TEST_F(Session_Test, FailedProfileReadKeepsTheStoredPairAndTheNewList) {
@@ -538,13 +574,13 @@ TEST_F(Session_Test, FailedProfileReadKeepsTheStoredPairAndTheNewList) {
     Site.Set_Fault(T_Site_Endpoint::Profile, T_Site_Fault::Status_500, 1);
     Make_As(Anna, Anna_PW);
     EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
-    EXPECT_TRUE(API->Login_Saved);
+    EXPECT_TRUE(API->Is_Login_Saved());
     EXPECT_EQ(Ini_ReadItem(ii_Login), Anna);
     EXPECT_EQ(Ini_ReadItem(ii_PW), Anna_PW);
     EXPECT_EQ(Ini_ReadItem(ii_Nickname), "old nick");
     EXPECT_EQ(Ini_ReadItem(ii_Email), "old@x.example");
-    EXPECT_EQ(API->Nickname, "old nick");
-    EXPECT_EQ(API->Email, "old@x.example");
+    EXPECT_EQ(API->Get_Nickname(), "old nick");
+    EXPECT_EQ(API->Get_Email(), "old@x.example");
     EXPECT_EQ(Listed(), List_Of(Body_A));
     EXPECT_FALSE(File_Exists(File_Of(Anna)));
     // Not retried: the pair counts as stored.
@@ -552,13 +588,28 @@ TEST_F(Session_Test, FailedProfileReadKeepsTheStoredPairAndTheNewList) {
     EXPECT_EQ(Site.Request_Count(T_Site_Endpoint::Profile), 1);
 }
 
-TEST_F(Session_Test, UnwritableConfigurationDuringThePollFallsBack) {
+TEST_F(Session_Test, SignInThatCannotBeKeptTakesNothingAndWorksOnceWritable) {
     Store_File(Anna, Stored_Body + "\r\n");
-    std::filesystem::create_directory(Data + "cfg.ini");
+    Site.Set_Notifications(Anna, Body_A);
+    std::filesystem::create_directory(Data + "cfg.ini"); // a write there fails
     Make_As(Anna, Anna_PW);
-    EXPECT_EQ(API->Refresh_Notifications(), rr_Offline_Copy);
-    EXPECT_EQ(Listed(), List_Of(Stored_Body));
-    EXPECT_FALSE(API->Login_Saved);
+    // The site is up: no stored copy pretends otherwise, and the reply is not taken.
+    EXPECT_EQ(API->Refresh_Notifications(), rr_Failed);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(API->Get_Last_Reply_Hash(), 0u);
+    EXPECT_FALSE(API->Is_Login_Saved());
+    EXPECT_EQ(API->Last_Failure().Kind, T_Failure_Kind::Unwritable);
+    EXPECT_EQ(API->Last_Failure().Detail, "Unable to write to " + Data + "cfg.ini");
+    EXPECT_EQ(Read(File_Of(Anna)), Stored_Body + "\r\n");
+
+    // The same reply again, once the configuration can be written: signed in.
+    std::filesystem::remove(Data + "cfg.ini");
+    API->Set_Login(Anna, Anna_PW);
+    EXPECT_EQ(API->Refresh_Notifications(), rr_New_Data);
+    EXPECT_EQ(Listed(), List_Of(Body_A));
+    EXPECT_TRUE(API->Is_Login_Saved());
+    EXPECT_EQ(Ini_ReadItem(ii_Login), Anna);
+    EXPECT_FALSE(API->Last_Failure());
 }
 
 namespace {
@@ -579,8 +630,8 @@ TEST_P(Profile_Test, StoredAsRead) {
     Site.Set_Profile(Anna, c.Body);
     Make_As(Anna, Anna_PW);
     ASSERT_EQ(API->Refresh_Notifications(), rr_New_Data);
-    EXPECT_EQ(API->Nickname, c.Nickname);
-    EXPECT_EQ(API->Email, c.Email);
+    EXPECT_EQ(API->Get_Nickname(), c.Nickname);
+    EXPECT_EQ(API->Get_Email(), c.Email);
     EXPECT_EQ(Ini_ReadItem(ii_Nickname), c.Nickname);
     EXPECT_EQ(Ini_ReadItem(ii_Email), c.Email);
 }
@@ -620,13 +671,13 @@ TEST_P(Start_Test, LoadsTheStoredUser) {
     Ini_WriteItem(ii_Email, "nick@x.example");
     Site.Set_Notifications(Anna, Body_A);
     Make();
-    EXPECT_EQ(API->Login_Saved, c.Signed_In);
+    EXPECT_EQ(API->Is_Login_Saved(), c.Signed_In);
     EXPECT_EQ(API->Get_Login(), c.Signed_In ? c.Login : "");
-    EXPECT_EQ(API->Password, c.Signed_In ? c.PW : "");
-    EXPECT_EQ(API->Nickname, c.Profile_Loaded ? "Nick" : "");
-    EXPECT_EQ(API->Email, c.Profile_Loaded ? "nick@x.example" : "");
+    EXPECT_EQ(API->Get_Password(), c.Signed_In ? c.PW : "");
+    EXPECT_EQ(API->Get_Nickname(), c.Profile_Loaded ? "Nick" : "");
+    EXPECT_EQ(API->Get_Email(), c.Profile_Loaded ? "nick@x.example" : "");
     EXPECT_TRUE(Listed().empty());
-    EXPECT_EQ(API->Last_Reply_Hash, 0u);
+    EXPECT_EQ(API->Get_Last_Reply_Hash(), 0u);
 
     EXPECT_EQ(API->Refresh_Notifications(), c.Signed_In ? rr_New_Data : rr_No_Login);
     // A stored sign-in is not stored again, and its profile is not read in this run.

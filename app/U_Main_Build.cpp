@@ -1,0 +1,207 @@
+// The main window's components, menus and actions: built here, wired to their handlers, and
+// laid out; what they do lives in U_Main.cpp and U_Main_Refresh.cpp.
+
+#include "U_Main.h"
+
+#include "U_List_Models.h"
+#include "U_Login_Frame.h"
+#include "U_Op_Queue.h"
+#include "U_Program_Icon.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A menu item that shows an action: text, enabling and visibility follow the action, and
+// choosing the item executes it.
+QAction* Make_Item(const char* name, QAction* action, QObject* parent) {
+    auto* item = new QAction(parent);
+    item->setObjectName(name);
+    auto sync = [item, action] {
+        item->setText(action->text());
+        item->setEnabled(action->isEnabled());
+        item->setVisible(action->isVisible());
+    };
+    sync();
+    QObject::connect(action, &QAction::changed, item, sync);
+    QObject::connect(item, &QAction::triggered, action, [action] { action->trigger(); });
+    return item;
+}
+
+QAction* Make_Separator(const char* name, QObject* parent) {
+    auto* s = new QAction(parent);
+    s->setObjectName(name);
+    s->setSeparator(true);
+    return s;
+}
+
+QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* parent) {
+    auto* v = new QTreeView(parent);
+    v->setObjectName(name);
+    v->setModel(model);
+    v->setRootIsDecorated(false);
+    v->setItemsExpandable(false);
+    v->setUniformRowHeights(true);
+    v->setAllColumnsShowFocus(true);
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->header()->setSectionsClickable(false);
+    v->header()->setSectionsMovable(false);
+    v->viewport()->setMouseTracking(true);
+    return v;
+}
+
+} // namespace
+
+void TFennatropeAgentMain_Form::Build_Components() {
+    setObjectName("TFennatropeAgentMain_Form");
+    setWindowTitle("Main");
+    setWindowIcon(Program_Icon());
+    setMinimumSize(400, 300);
+    resize(578, 439);
+
+    // ActionList1
+    auto make_action = [this](const char* name, const char* category, const char* caption,
+                              void (TFennatropeAgentMain_Form::*handler)()) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setProperty("category", category);
+        connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return a;
+    };
+    Restore_A = make_action("Restore_A", "Tray", "Show agent",
+                            &TFennatropeAgentMain_Form::Restore_AExecute);
+    Exit_A = make_action("Exit_A", "File", "Exit", &TFennatropeAgentMain_Form::Exit_AExecute);
+    About_A = make_action("About_A", "Help", "About", &TFennatropeAgentMain_Form::About_AExecute);
+    Logout_A =
+        make_action("Logout_A", "File", "Logout", &TFennatropeAgentMain_Form::Logout_AExecute);
+    Full_Exit_A = make_action("Full_Exit_A", "File", "Full_Exit_A",
+                              &TFennatropeAgentMain_Form::Full_Exit_AExecute);
+    Minimize_A = make_action("Minimize_A", "File", "Minimize",
+                             &TFennatropeAgentMain_Form::Minimize_AExecute);
+    // Ctrl+Q ends the program from the window whatever the desktop offers.
+    Exit_A->setShortcut(QKeySequence::Quit);
+    Exit_A->setShortcutContext(Qt::WindowShortcut);
+    addAction(Exit_A);
+
+    // MainMenu1
+    menuBar()->setObjectName("MainMenu1");
+    File1 = menuBar()->addMenu("&File");
+    File1->setObjectName("File1");
+    Minimize1 = Make_Item("Minimize1", Minimize_A, File1);
+    N2 = Make_Separator("N2", File1);
+    Logout1 = Make_Item("Logout1", Logout_A, File1);
+    FullExitA1 = Make_Item("FullExitA1", Full_Exit_A, File1);
+    ExitA1 = Make_Item("ExitA1", Exit_A, File1);
+    // Shows the shortcut; Exit_A itself answers it.
+    ExitA1->setShortcut(Exit_A->shortcut());
+    ExitA1->setShortcutContext(Qt::WidgetShortcut);
+    File1->addActions({Minimize1, N2, Logout1, FullExitA1, ExitA1});
+    // Without a notification area the tray menu's Exit cannot be reached: the window offers it.
+    connect(File1, &QMenu::aboutToShow, this,
+            [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
+    ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable());
+    Help1 = menuBar()->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    About1 = Make_Item("About1", About_A, Help1);
+    Help1->addAction(About1);
+
+    // TrayPopupMenu
+    TrayPopupMenu = new QMenu(this);
+    TrayPopupMenu->setObjectName("TrayPopupMenu");
+    RestoreA1 = Make_Item("RestoreA1", Restore_A, TrayPopupMenu);
+    N1 = Make_Separator("N1", TrayPopupMenu);
+    CloseA1 = Make_Item("CloseA1", Exit_A, TrayPopupMenu);
+    TrayPopupMenu->addActions({RestoreA1, N1, CloseA1});
+    TrayPopupMenu->setDefaultAction(RestoreA1);
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    setCentralWidget(central);
+
+    PageControl1 = new QTabWidget(central);
+    PageControl1->setObjectName("PageControl1");
+    column->addWidget(PageControl1, 1);
+
+    MyProjects_TS = new QWidget;
+    MyProjects_TS->setObjectName("MyProjects_TS");
+    auto* notes = new QVBoxLayout(MyProjects_TS);
+    notes->setContentsMargins(0, 0, 0, 0);
+    Login_Frame1 = new TLogin_Frame(MyProjects_TS);
+    Login_Frame1->setObjectName("Login_Frame1");
+    Login_Frame1->setMinimumHeight(117);
+    Login_Frame1->hide();
+    notes->addWidget(Login_Frame1, 0, Qt::AlignTop);
+    Notifications_Model = new T_Notifications_Model(this);
+    Notifications_LV = Make_List("Notifications_LV", Notifications_Model, MyProjects_TS);
+    QHeaderView* h = Notifications_LV->header();
+    h->setStretchLastSection(false);
+    h->setSectionResizeMode(0, QHeaderView::Stretch);
+    h->resizeSection(1, 150);
+    h->resizeSection(2, 100);
+    notes->addWidget(Notifications_LV, 1);
+    PageControl1->addTab(MyProjects_TS, "Notifications");
+
+    Products_Feed_TS = new QWidget;
+    Products_Feed_TS->setObjectName("Products_Feed_TS");
+    auto* products = new QVBoxLayout(Products_Feed_TS);
+    products->setContentsMargins(0, 0, 0, 0);
+    RSS_Model = new T_RSS_Model(this);
+    RSS_LV = Make_List("RSS_LV", RSS_Model, Products_Feed_TS);
+    RSS_LV->header()->setSectionResizeMode(QHeaderView::Stretch);
+    products->addWidget(RSS_LV);
+    PageControl1->addTab(Products_Feed_TS, "Products feed");
+    PageControl1->setCurrentIndex(0);
+
+    Panel1 = new QFrame(central);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setFrameShadow(QFrame::Raised);
+    Panel1->setFixedHeight(26);
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(14, 1, 6, 1);
+    bar->setSpacing(12);
+    Status_L = new QLabel(Panel1);
+    Status_L->setObjectName("Status_L");
+    Status_L->setAutoFillBackground(true);
+    bar->addWidget(Status_L);
+    User_Name_L = new QLabel(Panel1);
+    User_Name_L->setObjectName("User_Name_L");
+    User_Name_L->hide();
+    bar->addWidget(User_Name_L);
+    bar->addStretch(1);
+    column->addWidget(Panel1);
+
+    Main_Timer = new QTimer(this);
+    Main_Timer->setObjectName("Main_Timer");
+    Main_Timer->setInterval(5000);
+    // A tick that falls due while an exchange still waits for the site runs after it, once.
+    connect(Main_Timer, &QTimer::timeout, this, [this] { Queue_Tick(); });
+    Ops = new T_Op_Queue(this);
+
+    connect(Login_Frame1, &TLogin_Frame::Login_Requested, this,
+            &TFennatropeAgentMain_Form::Login_Frame1Login_BClick);
+    connect(Notifications_LV, &QAbstractItemView::clicked, this,
+            &TFennatropeAgentMain_Form::Notifications_LVClick);
+    connect(RSS_LV, &QAbstractItemView::clicked, this, &TFennatropeAgentMain_Form::RSS_LVClick);
+    Notifications_LV->setAccessibleName("Notifications");
+    RSS_LV->setAccessibleName("Products feed");
+    for (QTreeView* v : {Notifications_LV, RSS_LV}) {
+        v->installEventFilter(this);
+        v->viewport()->installEventFilter(this);
+    }
+}

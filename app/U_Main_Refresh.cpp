@@ -1,0 +1,232 @@
+// The refresh cycle: each tick reads the product feed, then polls the notifications, and turns
+// the outcomes into the online and signed-in states, the lists, the status line and balloons.
+// Signing in and out poll the same way. Each step waits for the site on the event loop.
+
+#include "U_Main.h"
+
+#include "U_Failure_Text.h"
+#include "U_List_Models.h"
+#include "U_Login_Frame.h"
+#include "U_Msg.h"
+#include "U_Msg_Box.h"
+#include "U_Online_Mode.h"
+#include "U_Op_Queue.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QTime>
+#include <QTimer>
+#include <QTreeView>
+
+namespace {
+
+const char* const Agent_Title = "Fennatrope agent";
+
+// Kinds of the exchanges in the queue: ticks are not queued twice.
+enum T_Op_Kind : int { op_Sign = 0, op_Tick = 1 };
+
+// The locale's long time format without its time-zone name ("t" outside quotes).
+QString Long_Time_Text(const QTime& time) {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out += c;
+    }
+    return QLocale::system().toString(time, out.simplified());
+}
+
+std::string Utf8(const QString& s) {
+    QByteArray b = s.toUtf8();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+// A warning that does not hold up the refresh cycle.
+void Show_Warning(const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Application_Title()), text);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace
+
+std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
+    if (auto waiting = Ops->Waiting(op_Tick))
+        return waiting;
+    return Ops->Push(op_Tick, [this] { return Tick(); });
+}
+
+void TFennatropeAgentMain_Form::Main_TimerTimer() {
+    Ops->Wait_For(Queue_Tick());
+}
+
+T_Task<> TFennatropeAgentMain_Form::Tick() {
+    T_Task<> products = PollProducts();
+    co_await products;
+    T_Task<T_Refresh_Result> notifications = PollNotifications();
+    co_await notifications;
+}
+
+T_Task<> TFennatropeAgentMain_Form::PollProducts() {
+    T_Task<T_Refresh_Result> read = RSS_Reader->Read();
+    switch (co_await read) {
+    case rr_Failed:
+        Online_Mode.Set_Online(false);
+        break;
+    case rr_New_Data: {
+        RSS_Model->Clear();
+        std::shared_ptr<const T_RSS_Array> items;
+        RSS_Reader->Get_Items(items);
+        RSS_Model->Set_Records(std::move(items));
+        if (!Online_Mode.First_Set)
+            ShowBalloon("New data!", TExtTrayIcon::bfNone);
+        Online_Mode.Set_Online(true);
+        break;
+    }
+    case rr_No_Change:
+        Online_Mode.Set_Online(true);
+        break;
+    default:
+        break;
+    }
+    UpdateStatus();
+}
+
+void TFennatropeAgentMain_Form::UpdateStatus() {
+    Connecting = false;
+    const std::int32_t interval = Refresh_Interval();
+    QString tail =
+        QString::number(interval / 1000) + " sec. refresh) " + Long_Time_Text(QTime::currentTime());
+    QString text = (Online_Mode.Online ? "Online (" : "Offline (") + tail;
+    if (!Online_Mode.Online && RSS_Reader->Last_Failure())
+        text += QStringLiteral(" \u2013 ") + Failure_Text(RSS_Reader->Last_Failure());
+    Status_L->setText(text);
+    QPalette p = Status_L->palette();
+    p.setColor(QPalette::Window,
+               Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red));
+    Status_L->setPalette(p);
+    Main_Timer->setInterval(interval);
+}
+
+T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
+    if (Login_Rejected)
+        co_return rr_Login_Rejected;
+    Login_Frame1->ShowWrongLogin(false);
+    T_Task<T_Refresh_Result> poll = API_Module->Poll();
+    const T_Refresh_Result result = co_await poll;
+    switch (result) {
+    case rr_No_Login:
+        // Nobody asked the site anything: the online state stays as the product step found it.
+        Online_Mode.Set_Logged_In(false);
+        break;
+    case rr_Login_Rejected:
+        Online_Mode.Set_Logged_In(false);
+        Online_Mode.Set_Online(true);
+        Login_Frame1->ShowWrongLogin(true);
+        Login_Rejected = true;
+        break;
+    case rr_New_Data:
+        Online_Mode.Set_Logged_In(true);
+        Online_Mode.Set_Online(true);
+        FillNotifications();
+        ShowBalloon("New notification!", TExtTrayIcon::bfNone);
+        break;
+    case rr_Offline_Copy:
+        Online_Mode.Set_Logged_In(true);
+        Online_Mode.Set_Online(false);
+        FillNotifications();
+        break;
+    case rr_Failed:
+    case rr_API_Version_Mismatch:
+        // A stored user stays signed in whatever the site says short of refusing the pair: a
+        // reply without content or another API version is no reason to ask for the password.
+        if (API_Module->Is_Login_Saved() && !Online_Mode.Logged_In) {
+            Online_Mode.Set_Logged_In(true);
+            if (!Notifications_Model->Records()) {
+                auto list = API_Module->Get_Notifications();
+                if (list->empty())
+                    if (auto stored = API_Module->Read_Stored_Copy())
+                        list = std::move(stored);
+                Show_Notifications(std::move(list));
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    Tell_Store_Failure();
+    UpdateView();
+    co_return result;
+}
+
+void TFennatropeAgentMain_Form::Tell_Store_Failure() {
+    const T_Failure_Reason& failure = API_Module->Store_Failure();
+    if (!failure) {
+        Told_Store_Failure.clear();
+        return;
+    }
+    // Once per cause, not at every changed reply.
+    if (failure.Detail == Told_Store_Failure)
+        return;
+    Told_Store_Failure = failure.Detail;
+    Show_Warning(QString::fromUtf8(failure.Detail));
+}
+
+void TFennatropeAgentMain_Form::Show_Notifications(
+    std::shared_ptr<const T_Notification_Array> records) {
+    Notifications_Model->Set_Records(std::move(records));
+}
+
+void TFennatropeAgentMain_Form::FillNotifications() {
+    Show_Notifications(API_Module->Get_Notifications());
+}
+
+void TFennatropeAgentMain_Form::OnlineModeChange() {
+    if (Online_Mode.Online)
+        ShowBalloon("Online", TExtTrayIcon::bfNone);
+    else
+        ShowBalloon("Offline", TExtTrayIcon::bfWarning);
+}
+
+void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
+                                            TExtTrayIcon::TBalloonFlags kind) {
+    Tray_Icon->BalloonHint = QString::fromUtf8(text);
+    Tray_Icon->BalloonFlags = kind;
+    Tray_Icon->BalloonTitle = Agent_Title;
+    Tray_Icon->ShowBalloonHint();
+}
+
+// ---- Signing in and out -----------------------------------------------------------------
+
+T_Task<> TFennatropeAgentMain_Form::Sign_In(QString user, QString password) {
+    Login_Rejected = false;
+    API_Module->Set_Login(Utf8(user), Utf8(password));
+    T_Task<T_Refresh_Result> poll = PollNotifications();
+    const T_Refresh_Result result = co_await poll;
+    if (--Sign_Ins_Pending == 0)
+        Login_Frame1->Set_Busy(false);
+    // Nothing happened that the user could see: say why.
+    if (!Online_Mode.Logged_In && result == rr_Failed)
+        Login_Frame1->Show_Problem(Sign_In_Failure_Text(API_Module->Last_Failure()));
+}
+
+T_Task<> TFennatropeAgentMain_Form::SignOut() {
+    Login_Rejected = false;
+    Login_Frame1->ClearFields();
+    try {
+        API_Module->Logout();
+    } catch (const std::exception& e) {
+        // A configuration the file system refuses to change ends the sign-out here.
+        QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
+                              QString::fromUtf8(e.what()));
+        co_return;
+    }
+    T_Task<T_Refresh_Result> poll = PollNotifications();
+    co_await poll;
+}

@@ -1,0 +1,108 @@
+#include "U_Op_Queue.h"
+
+#include "U_Log.h"
+#include "U_Qt_Event_Loop.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <chrono>
+
+T_Op_Queue::T_Op_Queue(QObject* parent) : QObject(parent) {}
+
+T_Op_Queue::~T_Op_Queue() {
+    // Nothing runs now: the running op, if any, is suspended at a wait and simply goes.
+    Queue.clear();
+    Current.Reset();
+}
+
+T_Op_Queue::T_Id T_Op_Queue::Push(int kind, T_Op op) {
+    const T_Id id = Next_Id++;
+    if (Is_Abandoned) {
+        Last_Ended = std::max(Last_Ended, id);
+        return id;
+    }
+    Queue.push_back({id, kind, std::move(op)});
+    if (!Current.Valid() && !Start_Posted) {
+        // Started from the event loop, never from inside the caller: an op may end at once, and
+        // the caller may still be in the middle of its own work.
+        Start_Posted = true;
+        QTimer::singleShot(0, this, [this] {
+            Start_Posted = false;
+            Start_Next();
+        });
+    }
+    return id;
+}
+
+T_Op_Queue::T_Id T_Op_Queue::Waiting(int kind) const {
+    for (const T_Entry& e : Queue)
+        if (e.Kind == kind)
+            return e.Id;
+    return 0;
+}
+
+void T_Op_Queue::Start_Next() {
+    if (Current.Valid() || Queue.empty() || Is_Abandoned)
+        return;
+    T_Entry next = std::move(Queue.front());
+    Queue.pop_front();
+    Current_Id = next.Id;
+    Current = next.Op();
+    // The coroutine has run up to its first wait, or to its end.
+    Current.On_Done([this] { QTimer::singleShot(0, this, &T_Op_Queue::Current_Ended); });
+}
+
+void T_Op_Queue::Current_Ended() {
+    if (!Current.Done())
+        return;
+    try {
+        Current.Result();
+    } catch (const std::exception& e) {
+        Log(T_Log_Category::App, T_Log_Level::Warning,
+            std::string("an exchange failed: ") + e.what());
+    }
+    Current.Reset();
+    const T_Id id = Current_Id;
+    Last_Ended = id;
+    emit Op_Ended(id);
+    Start_Next();
+}
+
+void T_Op_Queue::Abandon() {
+    Is_Abandoned = true;
+    if (!Queue.empty())
+        Last_Ended = std::max(Last_Ended, Queue.back().Id);
+    Queue.clear();
+    emit Abandoned();
+}
+
+void T_Op_Queue::Wait_For(T_Id id, int patience_ms) {
+    if (Ended(id) || Is_Abandoned)
+        return;
+    QEventLoop loop;
+    connect(this, &T_Op_Queue::Op_Ended, &loop, [&loop, this, id] {
+        if (Ended(id))
+            loop.quit();
+    });
+    connect(this, &T_Op_Queue::Abandoned, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer patience;
+    if (patience_ms >= 0) {
+        // The site's silence counts, not the time this thread spends on its own work.
+        using namespace std::chrono;
+        const auto limit = milliseconds(patience_ms);
+        const auto began = steady_clock::now();
+        patience.setSingleShot(true);
+        connect(&patience, &QTimer::timeout, &loop, [&] {
+            const auto silent =
+                steady_clock::now() - std::max(began, Qt_Event_Loop_Last_Activity());
+            if (silent >= limit)
+                loop.quit();
+            else
+                patience.start(duration_cast<milliseconds>(limit - silent).count() + 1);
+        });
+        patience.start(patience_ms);
+    }
+    loop.exec();
+}
