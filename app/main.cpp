@@ -1,5 +1,6 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
+#include "U_Command_Line.h"
 #include "U_Ini.h"
 #include "U_Main.h"
 #include "U_Memory.h"
@@ -16,6 +17,13 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything else: --help and --version need no display, no folder and no lock.
+    const T_Command_Line command_line =
+        Parse_Command_Line(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (Answer_Command_Line(command_line))
+        return 0;
+    Start_Hidden = command_line.Hidden;
+
     Tune_Allocator();
     // Process-wide state first, in every copy: the folders (creating a missing data folder) and
     // the connection mode, which exists from static initialisation on.
