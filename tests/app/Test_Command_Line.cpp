@@ -53,9 +53,14 @@ class Test_Command_Line : public QObject {
         QString Out, Err;
     };
 
-    T_Run Run_Agent(const T_Temp_Folder& temp, const QStringList& arguments) {
+    T_Run Run_Agent(const T_Temp_Folder& temp, const QStringList& arguments,
+                    const QString& logging_rules = {}) {
         QProcess agent;
-        agent.setProcessEnvironment(Headless_Env(temp));
+        QProcessEnvironment env = Headless_Env(temp);
+        env.remove("QT_LOGGING_RULES");
+        if (!logging_rules.isEmpty())
+            env.insert("QT_LOGGING_RULES", logging_rules);
+        agent.setProcessEnvironment(env);
         agent.start(FENNATROPE_AGENT, arguments);
         T_Run run;
         if (!agent.waitForFinished(30000)) {
@@ -190,6 +195,46 @@ private slots:
         QVERIFY2(unknown.Status == 0, qPrintable(unknown.Err));
         QCOMPARE(unknown.Out, QString());
         QTRY_COMPARE_WITH_TIMEOUT(woken.size(), 1, 10000);
+    }
+
+    // The diagnostics of a second start, which needs no display: quiet unless --verbose or the
+    // user's rules ask for them, and the user's rules have the last word.
+    void diagnosticsFollowVerboseAndTheUsersRules_data() {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("quiet by default") << ""
+                                          << "" << false;
+        QTest::newRow("--verbose") << "--verbose"
+                                   << "" << true;
+        QTest::newRow("--verbose after Debug") << "Debug --verbose"
+                                               << "" << true;
+        QTest::newRow("rules turn them on") << ""
+                                            << "fennatrope.app.debug=true" << true;
+        QTest::newRow("rules turn them off") << "--verbose"
+                                             << "fennatrope.*.debug=false" << false;
+        QTest::newRow("Qt's own rules only") << ""
+                                             << "qt.*.debug=true" << false;
+    }
+
+    void diagnosticsFollowVerboseAndTheUsersRules() {
+        QFETCH(QString, options);
+        QFETCH(QString, rules);
+        QFETCH(bool, printed);
+        T_Temp_Folder temp;
+        Make_Folders(temp);
+        T_Instance_Lock lock(temp / "run");
+        QVERIFY(lock.Acquire());
+        T_Activation_Listener listener;
+        QVERIFY(listener.Listen(lock.Socket_Path()));
+
+        const T_Run run = Run_Agent(temp, Split(options), rules);
+        QCOMPARE(run.Status, 0);
+        QCOMPARE(run.Out, QString());
+        QCOMPARE(run.Err.contains("fennatrope.app") && run.Err.contains("another copy holds"),
+                 printed);
+        if (!printed)
+            QCOMPARE(run.Err, QString());
     }
 };
 
