@@ -1,6 +1,9 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
+#include "Build_Config.h"
+#include "U_Command_Line.h"
 #include "U_Ini.h"
+#include "U_Logging.h"
 #include "U_Main.h"
 #include "U_Memory.h"
 #include "U_Msg_Box.h"
@@ -11,12 +14,23 @@
 #include "U_Ver.h"
 
 #include <QApplication>
+#include <QDebug>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything else: --help and --version need no display, no folder and no lock.
+    const T_Command_Line command_line =
+        Parse_Command_Line(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    if (Answer_Command_Line(command_line))
+        return 0;
+    Start_Hidden = command_line.Hidden;
+    Install_Logging(command_line.Verbose);
+    qCDebug(Log_App).nospace() << "fennatrope-agent " << FENNATROPE_VERSION_TEXT << " on Qt "
+                               << qVersion() << (command_line.Debug ? ", debug mode" : "");
+
     Tune_Allocator();
     // Process-wide state first, in every copy: the folders (creating a missing data folder) and
     // the connection mode, which exists from static initialisation on.
@@ -25,9 +39,12 @@ int main(int argc, char** argv) {
     T_Instance_Lock lock;
     if (!lock.Acquire()) {
         // Another copy runs (or the lock cannot be had): wake it and end, silently either way.
-        Send_Activation(lock.Socket_Path());
+        const bool woken = Send_Activation(lock.Socket_Path());
+        qCDebug(Log_App) << "another copy holds" << lock.Lock_Path().c_str()
+                         << (woken ? "- woke it" : "- nobody answered");
         return 0;
     }
+    qCDebug(Log_App) << "first copy, holding" << lock.Lock_Path().c_str();
 
     // Only the first parameter is ever read; Qt's own options are taken out of argv below.
     std::vector<std::string> arguments;
@@ -36,6 +53,7 @@ int main(int argc, char** argv) {
 
     Read_Prog_Version();
     Ini_Open();
+    qCDebug(Log_App) << "configuration" << Ini_FilePath().c_str();
     int status;
     {
         QApplication app(argc, argv);
@@ -52,13 +70,19 @@ int main(int argc, char** argv) {
         T_Activation_Listener listener;
         QObject::connect(&listener, &T_Activation_Listener::Activated, form,
                          &TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY);
-        listener.Listen(lock.Socket_Path());
+        QObject::connect(&listener, &T_Activation_Listener::Activated,
+                         [] { qCDebug(Log_App) << "woken by a second start"; });
+        if (!listener.Listen(lock.Socket_Path()))
+            qCWarning(Log_App) << "cannot listen on" << lock.Socket_Path().c_str()
+                               << "- a second start will not show this window";
+        qCDebug(Log_App) << "platform" << QGuiApplication::platformName();
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
             form->show();
             status = app.exec();
         }
+        qCDebug(Log_App) << "ended with status" << status;
 
         Ini_Close();
         lock.Release();

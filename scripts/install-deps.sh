@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of scripts/packages.txt that are missing. As root it runs
+# Installs the missing Debian packages of the lists in scripts/packages.txt. As root it runs
 # apt-get; otherwise it prints the exact apt-get line and fails.
+#   scripts/install-deps.sh              every list
+#   scripts/install-deps.sh runtime build only those lists
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-wanted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/packages.txt")
+list_file=$here/packages.txt
+known=$(sed -n 's/^\[\([a-z]*\)\][[:space:]]*$/\1/p' "$list_file")
+lists=("$@")
+((${#lists[@]})) || mapfile -t lists <<<"$known"
+for l in "${lists[@]}"; do
+    grep -qx "$l" <<<"$known" || { echo "install-deps: no list '$l' (lists: $(echo $known))" >&2; exit 2; }
+done
+wanted=$(awk -v chosen=" ${lists[*]} " '
+    { sub(/#.*/, "") }
+    /^\[[a-z]*\][[:space:]]*$/ { name = substr($1, 2, length($1) - 2); next }
+    NF && index(chosen, " " name " ") { print $1 }' "$list_file")
 missing=()
 for p in $wanted; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)

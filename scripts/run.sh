@@ -9,10 +9,12 @@
 # BUILD_DIR (default build) and CMAKE_ARGS (extra -D settings) change the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+# Running needs only the runtime and build lists: the tests and benchmarks are left out.
+scripts/install-deps.sh runtime build
 build=${BUILD_DIR:-build}
 # shellcheck disable=SC2086
-cmake -S . -B "$build" -G Ninja ${CMAKE_ARGS:-} >/dev/null
+cmake -S . -B "$build" -G Ninja -DFENNATROPE_BUILD_TESTS=OFF -DFENNATROPE_BUILD_BENCH=OFF \
+    ${CMAKE_ARGS:-} >/dev/null
 
 if [[ ${1:-} != --demo ]]; then
     cmake --build "$build" --target fennatrope-agent

@@ -9,6 +9,8 @@ build=${BUILD_DIR:-build}
 extra=""
 [[ ${CI:-} == true ]] && extra="-DFENNATROPE_WERROR=ON"
 # shellcheck disable=SC2086
-cmake -S . -B "$build" -G Ninja $extra ${CMAKE_ARGS:-} >/dev/null
+# The run command may have left the tests out of the same build folder.
+cmake -S . -B "$build" -G Ninja -DFENNATROPE_BUILD_TESTS=ON -DFENNATROPE_BUILD_BENCH=ON $extra \
+    ${CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

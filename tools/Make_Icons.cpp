@@ -2,13 +2,15 @@
 //
 //   fennatrope-make-icons OUTPUT_FOLDER
 //
-// Writes OUTPUT_FOLDER/hicolor/<n>x<n>/apps/fennatrope-agent.png for the usual hicolor sizes and
+// Writes OUTPUT_FOLDER/hicolor/<n>x<n>/apps/fennatrope-agent.png for the usual hicolor sizes, the
+// same drawing as OUTPUT_FOLDER/hicolor/scalable/apps/fennatrope-agent.svg, and
 // OUTPUT_FOLDER/fennatrope-agent.jpg, the About box's picture. The repository keeps the output in
 // data/icons; rerun this (the build target "icons") after changing the drawing.
 //
 // The icon: a rounded square in a teal-to-blue gradient holding a white bell, with an orange dot
 // for "something new".
 
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -25,6 +27,61 @@
 
 namespace {
 
+const QColor Tile_Top(0x2a, 0xa6, 0x9f), Tile_Bottom(0x1d, 0x4e, 0x89);
+const QColor Bell(0xfb, 0xfb, 0xf7), Dot(0xf5, 0x9e, 0x1b);
+
+// How a shape is filled: the tile's top-to-bottom gradient, or a plain colour.
+struct T_Shape {
+    QPainterPath Path;
+    bool Tile_Gradient = false;
+    QColor Colour;
+};
+
+// The icon as outlines in a unit square, back to front: the bitmaps and the SVG are both drawn
+// from this list, so they cannot drift apart.
+std::vector<T_Shape> Icon_Shapes() {
+    std::vector<T_Shape> shapes;
+    auto add = [&](QPainterPath path, bool tile, QColor colour = {}) {
+        shapes.push_back({std::move(path), tile, colour});
+    };
+    QPainterPath path;
+
+    // Background tile.
+    path.addRoundedRect(QRectF(0.03, 0.03, 0.94, 0.94), 0.2, 0.2);
+    add(path, true);
+
+    // Knob on top.
+    path = {};
+    path.addEllipse(QPointF(0.5, 0.225), 0.045, 0.045);
+    add(path, false, Bell);
+    // Body: a dome that flares out towards the rim.
+    path = {};
+    path.moveTo(0.23, 0.68);
+    path.cubicTo(0.30, 0.62, 0.31, 0.55, 0.31, 0.46);
+    path.cubicTo(0.31, 0.34, 0.39, 0.255, 0.50, 0.255);
+    path.cubicTo(0.61, 0.255, 0.69, 0.34, 0.69, 0.46);
+    path.cubicTo(0.69, 0.55, 0.70, 0.62, 0.77, 0.68);
+    path.closeSubpath();
+    add(path, false, Bell);
+    // Rim.
+    path = {};
+    path.addRoundedRect(QRectF(0.20, 0.665, 0.60, 0.065), 0.03, 0.03);
+    add(path, false, Bell);
+    // Clapper below the rim.
+    path = {};
+    path.addEllipse(QPointF(0.5, 0.765), 0.065, 0.055);
+    add(path, false, Bell);
+
+    // The "new" dot, ringed in the tile's own gradient so that it stands off the bell.
+    path = {};
+    path.addEllipse(QPointF(0.72, 0.29), 0.125, 0.125);
+    add(path, true);
+    path = {};
+    path.addEllipse(QPointF(0.72, 0.29), 0.095, 0.095);
+    add(path, false, Dot);
+    return shapes;
+}
+
 // Draws the icon into a square of side pixels at the painter's origin. All geometry is in
 // fractions of the side, so every size is the same drawing.
 void Draw_Icon(QPainter& p, double side) {
@@ -32,38 +89,56 @@ void Draw_Icon(QPainter& p, double side) {
     p.save();
     p.scale(side, side);
     p.setPen(Qt::NoPen);
-
-    // Background tile.
     QLinearGradient tile(0.0, 0.0, 0.0, 1.0);
-    tile.setColorAt(0.0, QColor(0x2a, 0xa6, 0x9f));
-    tile.setColorAt(1.0, QColor(0x1d, 0x4e, 0x89));
-    p.setBrush(tile);
-    p.drawRoundedRect(QRectF(0.03, 0.03, 0.94, 0.94), 0.2, 0.2);
-
-    const QColor bell(0xfb, 0xfb, 0xf7);
-    p.setBrush(bell);
-    // Knob on top.
-    p.drawEllipse(QPointF(0.5, 0.225), 0.045, 0.045);
-    // Body: a dome that flares out towards the rim.
-    QPainterPath body;
-    body.moveTo(0.23, 0.68);
-    body.cubicTo(0.30, 0.62, 0.31, 0.55, 0.31, 0.46);
-    body.cubicTo(0.31, 0.34, 0.39, 0.255, 0.50, 0.255);
-    body.cubicTo(0.61, 0.255, 0.69, 0.34, 0.69, 0.46);
-    body.cubicTo(0.69, 0.55, 0.70, 0.62, 0.77, 0.68);
-    body.closeSubpath();
-    p.drawPath(body);
-    // Rim.
-    p.drawRoundedRect(QRectF(0.20, 0.665, 0.60, 0.065), 0.03, 0.03);
-    // Clapper below the rim.
-    p.drawEllipse(QPointF(0.5, 0.765), 0.065, 0.055);
-
-    // The "new" dot, ringed in the tile's own gradient so that it stands off the bell.
-    p.setBrush(tile);
-    p.drawEllipse(QPointF(0.72, 0.29), 0.125, 0.125);
-    p.setBrush(QColor(0xf5, 0x9e, 0x1b));
-    p.drawEllipse(QPointF(0.72, 0.29), 0.095, 0.095);
+    tile.setColorAt(0.0, Tile_Top);
+    tile.setColorAt(1.0, Tile_Bottom);
+    for (const T_Shape& shape : Icon_Shapes()) {
+        if (shape.Tile_Gradient)
+            p.setBrush(tile);
+        else
+            p.setBrush(shape.Colour);
+        p.drawPath(shape.Path);
+    }
     p.restore();
+}
+
+// The same drawing as an SVG document of side units, for the hicolor theme's scalable folder.
+QByteArray Icon_Svg(int side) {
+    auto number = [side](double v) { return QByteArray::number(v * side, 'g', 6); };
+    auto point = [&](const QPainterPath::Element& e) { return number(e.x) + ' ' + number(e.y); };
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                     QByteArray::number(side) + "\" height=\"" + QByteArray::number(side) +
+                     "\" viewBox=\"0 0 " + QByteArray::number(side) + ' ' +
+                     QByteArray::number(side) + "\">\n";
+    svg += "  <defs>\n    <linearGradient id=\"tile\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" "
+           "y1=\"0\" x2=\"0\" y2=\"" +
+           QByteArray::number(side) + "\">\n";
+    svg += "      <stop offset=\"0\" stop-color=\"" + Tile_Top.name().toLatin1() + "\"/>\n";
+    svg += "      <stop offset=\"1\" stop-color=\"" + Tile_Bottom.name().toLatin1() + "\"/>\n";
+    svg += "    </linearGradient>\n  </defs>\n";
+    for (const T_Shape& shape : Icon_Shapes()) {
+        QByteArray d;
+        const QPainterPath& path = shape.Path;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (!d.isEmpty())
+                d += ' ';
+            if (e.isMoveTo()) {
+                d += 'M' + point(e);
+            } else if (e.isLineTo()) {
+                d += 'L' + point(e);
+            } else if (e.isCurveTo()) {
+                // A curve's two control points follow it as data elements.
+                d += 'C' + point(e) + ' ' + point(path.elementAt(i + 1)) + ' ' +
+                     point(path.elementAt(i + 2));
+                i += 2;
+            }
+        }
+        const QByteArray fill =
+            shape.Tile_Gradient ? QByteArray("url(#tile)") : shape.Colour.name().toLatin1();
+        svg += "  <path fill=\"" + fill + "\" d=\"" + d + " Z\"/>\n";
+    }
+    return svg + "</svg>\n";
 }
 
 QImage Render(int side, const QColor& background) {
@@ -118,6 +193,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             ok = false;
         }
+    }
+    const QString svg = folder + "/hicolor/scalable/apps/fennatrope-agent.svg";
+    QFile svg_file(svg);
+    if (!QDir(folder).mkpath("hicolor/scalable/apps") || !svg_file.open(QIODevice::WriteOnly) ||
+        svg_file.write(Icon_Svg(256)) < 0 || !svg_file.flush()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg));
+        ok = false;
     }
     // JPEG has no transparency: the picture sits on the near-white of a tab page in the
     // default (Fusion) style, where the About box shows it.

@@ -51,7 +51,7 @@ start_site() {
     wait_until "test site" grep -q listening "$work/site.out"
 }
 start_agent() {
-    "$agent" Debug >>"$work/agent.out" 2>&1 &
+    "$agent" Debug --verbose >>"$work/agent.out" 2>&1 &
     agent_pid=$!
     pids+=("$agent_pid")
     wait_until "agent window" has_window
@@ -121,4 +121,12 @@ sleep 1
 [[ $(notifications_seen "New notification!") == "$before" ]] || fail "a balloon came from the stored copy"
 kill -0 "$agent_pid" || fail "the agent ended without its site"
 exit_agent
+
+step "the diagnostics of --verbose hold no password, credentials or session cookie"
+grep -q 'fennatrope.app: ' "$work/agent.out" || fail "--verbose printed no diagnostics"
+for secret in "$password" "$(printf %s "$user:$password" | base64)" sessionid; do
+    if grep -qF -- "$secret" "$work/agent.out" "$work/second.out"; then
+        fail "the output holds '$secret'"
+    fi
+done
 echo "PASS"

@@ -1,15 +1,17 @@
 // The agent's window, offscreen, signed in the way a person does it.
 //
-//   secret_probe SITE_URL
+//   secret_probe SITE_URL [--verbose]
 //
 // Reads the user name and the password as two lines from its standard input (never from its
 // command line), types them into the login panel and presses Enter. Once the sign-in is stored
 // and the first notifications are on disk it prints "signed-in"; it ends when its input ends.
-// Its folders come from the environment, as the agent's do.
+// Its folders come from the environment, as the agent's do; --verbose turns on the agent's
+// diagnostics as the agent's own option does.
 
 #include "U_API_Wrapper.h"
 #include "U_Files.h"
 #include "U_Ini.h"
+#include "U_Logging.h"
 #include "U_Login_Frame.h"
 #include "U_Main.h"
 #include "U_Msg_Box.h"
@@ -27,10 +29,12 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: secret_probe SITE_URL\n");
+    const bool verbose = argc == 3 && std::string(argv[2]) == "--verbose";
+    if (argc != 2 && !verbose) {
+        std::fprintf(stderr, "usage: secret_probe SITE_URL [--verbose]\n");
         return 2;
     }
+    Install_Logging(verbose);
     std::string user, password;
     if (!std::getline(std::cin, user) || !std::getline(std::cin, password)) {
         std::fprintf(stderr, "secret_probe: no user name and password on the input\n");

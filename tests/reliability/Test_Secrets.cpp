@@ -1,6 +1,6 @@
 // After a sign-in the clear password is nowhere but in the agent's memory: not in cfg.ini, not
 // in the notification files, not on its command line or in its environment, not in anything
-// it printed.
+// it printed, also with every diagnostic on. Neither is the site's session cookie.
 
 #include "U_Files.h"
 #include "U_PW.h"
@@ -26,6 +26,9 @@ namespace {
 const std::string User = "anna";
 const std::string Password = "Geheim-P\xc3\xa4sswort 9f3k";
 
+// The test site's session cookie.
+const std::string Cookie_Name = "sessionid";
+
 // The places a leak would show the password in: as typed, and as the header that carries it.
 const std::vector<std::string> Secret_Forms = {Password, Base64_Encode(User + ":" + Password)};
 
@@ -43,9 +46,17 @@ bool Holds_Secret(const std::string& text) {
     return false;
 }
 
-} // namespace
+struct T_Probe_Setup {
+    // Added to the probe's command line after the site's address.
+    std::vector<std::string> Options;
+    // QT_LOGGING_RULES for the probe; empty: none at all.
+    std::string Logging_Rules;
+};
 
-TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
+// Signs in through the probe against a test site that sets a session cookie, and checks that
+// the password is nowhere the probe left or showed it. printed: the probe's standard output and
+// standard error, for the caller's own checks.
+void Sign_In_And_Search(const T_Probe_Setup& setup, std::string& printed) {
     T_Temp_Folder temp;
     T_Test_Site site;
     ASSERT_NE(site.Start(), 0);
@@ -56,11 +67,12 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
     const std::string data = config + "/Fennatrope/";
     const std::string out_path = temp / "probe.out", err_path = temp / "probe.err";
 
-    // The probe's environment: this one, with its own folders, offscreen, and every debug
-    // message of Qt let through so that a leak in one of them would show.
+    // The probe's environment: this one, with its own folders, offscreen, and the logging rules
+    // of the setup.
     std::vector<std::string> env_strings = {"XDG_CONFIG_HOME=" + config, "HOME=" + temp / "home",
-                                            "QT_QPA_PLATFORM=offscreen",
-                                            "QT_LOGGING_RULES=*.debug=true"};
+                                            "QT_QPA_PLATFORM=offscreen"};
+    if (!setup.Logging_Rules.empty())
+        env_strings.push_back("QT_LOGGING_RULES=" + setup.Logging_Rules);
     for (char** e = environ; *e; ++e) {
         std::string_view v(*e);
         if (!v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("HOME=") &&
@@ -72,7 +84,12 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
         envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = FENNATROPE_SECRET_PROBE, site_url = site.Base_URL();
-    char* argv[] = {program.data(), site_url.data(), nullptr};
+    std::vector<std::string> arguments = {program, site_url};
+    arguments.insert(arguments.end(), setup.Options.begin(), setup.Options.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
 
     int input[2];
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
@@ -84,7 +101,7 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ASSERT_EQ(spawned, 0) << program;
@@ -153,6 +170,37 @@ TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
             continue;
         ++files;
         EXPECT_FALSE(Holds_Secret(Read(e.path().string()))) << e.path();
+        // The session cookie lives in memory only.
+        EXPECT_EQ(Read(e.path().string()).find(Cookie_Name), std::string::npos) << e.path();
     }
     EXPECT_GE(files, 2);
+
+    // The site's session cookie was taken and sent back, so a leak of it could show.
+    bool cookie_returned = false;
+    for (const auto& r : site.Requests())
+        cookie_returned |= r.Cookie.starts_with(Cookie_Name + "=");
+    EXPECT_TRUE(cookie_returned);
+    printed = Read(out_path) + Read(err_path);
+    EXPECT_EQ(printed.find(Cookie_Name), std::string::npos) << printed;
+}
+
+} // namespace
+
+TEST(Secrets, ThePasswordIsNowhereAfterASignIn) {
+    // Every debug message of Qt let through, so that a leak in one of them would show.
+    std::string printed;
+    Sign_In_And_Search({{}, "*.debug=true"}, printed);
+}
+
+// What a user sends along with a bug report: the agent's own diagnostics, turned on by
+// --verbose, with no rules of the user's.
+TEST(Secrets, VerboseOutputHoldsNoCredentialOrCookie) {
+    std::string printed;
+    Sign_In_And_Search({{"--verbose"}, ""}, printed);
+    if (HasFatalFailure())
+        return;
+    // The diagnostics were on: without them this test would show nothing.
+    EXPECT_NE(printed.find("fennatrope.app: "), std::string::npos) << printed;
+    for (const char* header : {"Authorization:", "Cookie:"})
+        EXPECT_EQ(printed.find(header), std::string::npos) << header << "\n" << printed;
 }
