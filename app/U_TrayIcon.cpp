@@ -1,5 +1,6 @@
 #include "U_TrayIcon.h"
 
+#include "U_Notifications_Proxy.h"
 #include "U_Program_Icon.h"
 
 #include <QApplication>
@@ -10,20 +11,16 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
 const QString Notify_Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Notify_Path = QStringLiteral("/org/freedesktop/Notifications");
-const QString Notify_Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString App_Name = QStringLiteral("Fennatrope agent");
 
 constexpr int Notify_Reply_Timeout_Ms = 5000;
 constexpr int Watcher_Reply_Timeout_Ms = 2000;
-// Enough to recognise a click on any balloon that can still be on the screen.
-constexpr std::size_t Remembered_Ids = 8;
 
 // Qt 6.4 puts its tray icon on D-Bus (StatusNotifierItem) exactly when a host is registered with
 // the watcher; its balloons then become desktop notifications too.
@@ -94,27 +91,22 @@ TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
     connect(this, &QSystemTrayIcon::activated, this, &TExtTrayIcon::Icon_Activated);
     connect(this, &QSystemTrayIcon::messageClicked, this, &TExtTrayIcon::Qt_Message_Clicked);
     if (Route == T_Balloon_Route::Notification_Service) {
-        // Every program's clicks arrive here; Notification_Action keeps those on our ids.
-        QDBusConnection::sessionBus().connect(Notify_Service, Notify_Path, Notify_Interface,
-                                              QStringLiteral("ActionInvoked"), this,
-                                              SLOT(Notification_Action(uint, QString)));
+        Notifications = new T_Notifications_Proxy(Notify_Service, Notify_Path,
+                                                  QDBusConnection::sessionBus(), this);
+        Notifications->setTimeout(Notify_Reply_Timeout_Ms);
+        // Some services send every program's clicks and closes to everybody; the handlers keep
+        // to our ids.
+        connect(Notifications, &T_Notifications_Proxy::ActionInvoked, this,
+                &TExtTrayIcon::Notification_Action);
+        connect(Notifications, &T_Notifications_Proxy::NotificationClosed, this,
+                &TExtTrayIcon::Notification_Closed);
     }
 }
 
 TExtTrayIcon::~TExtTrayIcon() {
-    if (Route != T_Balloon_Route::Notification_Service)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.disconnect(Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("ActionInvoked"),
-                   this, SLOT(Notification_Action(uint, QString)));
     // Like Qt's balloon, ours goes with the icon: a click on it could reach nobody.
-    if (Last_Notification_Id != 0) {
-        QDBusMessage close = QDBusMessage::createMethodCall(
-            Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("CloseNotification"));
-        close << Last_Notification_Id;
-        close.setAutoStartService(false);
-        bus.send(close);
-    }
+    if (Notifications && Own_Notification_Ids.contains(Last_Notification_Id))
+        Notifications->CloseNotification(Last_Notification_Id);
 }
 
 bool TExtTrayIcon::Tray_Available() {
@@ -140,15 +132,13 @@ void TExtTrayIcon::Show_Qt_Balloon(const T_Balloon& balloon) {
 }
 
 void TExtTrayIcon::Post_Notification(const T_Balloon& balloon) {
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("Notify"));
     // The "default" action is what makes a click on the body reach us at all.
-    notify << App_Name << Last_Notification_Id << Notification_Icon(balloon.Flags) << balloon.Title
-           << balloon.Hint << QStringList{QStringLiteral("default"), QStringLiteral("Show agent")}
-           << QVariantMap{} << qint32(BalloonTimeout);
+    const QDBusPendingCall pending = Notifications->Notify(
+        App_Name, Last_Notification_Id, Notification_Icon(balloon.Flags), balloon.Title,
+        balloon.Hint, QStringList{QStringLiteral("default"), QStringLiteral("Show agent")},
+        QVariantMap{}, BalloonTimeout);
     Notify_In_Flight = true;
-    auto* call = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(notify, Notify_Reply_Timeout_Ms), this);
+    auto* call = new QDBusPendingCallWatcher(pending, this);
     connect(call, &QDBusPendingCallWatcher::finished, this,
             [this, balloon](QDBusPendingCallWatcher* done) { Notify_Finished(done, balloon); });
 }
@@ -162,12 +152,7 @@ void TExtTrayIcon::Notify_Finished(QDBusPendingCallWatcher* call, const T_Balloo
         Show_Qt_Balloon(balloon);
     } else {
         Last_Notification_Id = reply.value();
-        if (std::find(Own_Notification_Ids.begin(), Own_Notification_Ids.end(),
-                      Last_Notification_Id) == Own_Notification_Ids.end()) {
-            Own_Notification_Ids.push_back(Last_Notification_Id);
-            if (Own_Notification_Ids.size() > Remembered_Ids)
-                Own_Notification_Ids.pop_front();
-        }
+        Own_Notification_Ids.insert(Last_Notification_Id);
         emit NotificationPosted(Last_Notification_Id);
     }
     if (Waiting_Balloon) {
@@ -179,9 +164,14 @@ void TExtTrayIcon::Notify_Finished(QDBusPendingCallWatcher* call, const T_Balloo
 
 void TExtTrayIcon::Notification_Action(uint id, const QString& action_key) {
     Q_UNUSED(action_key);
-    if (std::find(Own_Notification_Ids.begin(), Own_Notification_Ids.end(), id) !=
-        Own_Notification_Ids.end())
+    if (Own_Notification_Ids.contains(id))
         emit OnBalloonClick();
+}
+
+void TExtTrayIcon::Notification_Closed(uint id, uint reason) {
+    Q_UNUSED(reason);
+    // The service may give the id to another program's notification next.
+    Own_Notification_Ids.remove(id);
 }
 
 void TExtTrayIcon::Qt_Message_Clicked() {

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QString>
 #include <QSystemTrayIcon>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 class QDBusPendingCallWatcher;
+class T_Notifications_Proxy;
 
 class TExtTrayIcon : public QSystemTrayIcon {
     Q_OBJECT
@@ -63,10 +64,9 @@ signals:
     // Test seam: the notification service accepted a balloon under this id.
     void NotificationPosted(uint id);
 
-private slots:
-    void Notification_Action(uint id, const QString& action_key);
-
 private:
+    void Notification_Action(uint id, const QString& action_key);
+    void Notification_Closed(uint id, uint reason);
     void Icon_Activated(QSystemTrayIcon::ActivationReason reason);
     void Qt_Message_Clicked();
     void Show_Qt_Balloon(const T_Balloon& balloon);
@@ -83,10 +83,13 @@ private:
 
     // Notification service: one request at a time, so that each one can name the notification
     // it replaces; a balloon asked for meanwhile waits, and a newer one takes its place.
+    T_Notifications_Proxy* Notifications = nullptr;
     bool Notify_In_Flight = false;
     std::optional<T_Balloon> Waiting_Balloon;
     uint Last_Notification_Id = 0;
-    std::deque<uint> Own_Notification_Ids;
+    // Ours that are still open. The service tells every program of every close, so none is
+    // remembered longer than it can be clicked.
+    QSet<uint> Own_Notification_Ids;
 };
 
 Q_DECLARE_METATYPE(TExtTrayIcon::T_Balloon)

@@ -266,6 +266,21 @@ broadcast)
     wait_until "posted id" posted_count_is 2
     expect_count balloon-click 1
     expect_count click 0
+
+    step "once our notification has closed, a click under its id is not ours"
+    # The service may give a closed notification's id to another program's next one.
+    send "balloon Closed soon"
+    wait_until "posted id" posted_count_is 3
+    closed=$(last_posted)
+    # The server sends NotificationClosed before it answers.
+    dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+        /org/freedesktop/Notifications org.freedesktop.Notifications.CloseNotification \
+        "uint32:$closed" >/dev/null
+    echo "invoke $closed default" >&4
+    wait_until "click sent" grep -qx "invoked $closed default" "$work/server.out"
+    send "balloon Barrier"
+    wait_until "posted id" posted_count_is 4
+    expect_count balloon-click 1
     finish
     exit 0
     ;;
