@@ -113,6 +113,16 @@ bool TExtTrayIcon::Tray_Available() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
+    QString badge = Badge_Text(unseen_count);
+    if (online == Shown_Online && badge == Shown_Badge)
+        return;
+    Shown_Online = online;
+    Shown_Badge = std::move(badge);
+    ++Redraws;
+    setIcon(Status_Icon(online, unseen_count));
+}
+
 void TExtTrayIcon::ShowBalloonHint() {
     const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags};
     Last = balloon;

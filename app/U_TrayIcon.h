@@ -43,6 +43,11 @@ public:
     // showing. Works without a tray too, when a notification service answers.
     void ShowBalloonHint();
 
+    // Shows the agent's state on the icon: grey while offline, and a badge counting the
+    // notifications the user has not seen yet (none for 0 or less, "99+" beyond 99). The icon is
+    // drawn and handed to the tray only when what it shows changes. Starts online with none.
+    void Set_Status(bool online, int unseen_count);
+
     // Whether the desktop has a notification area at all. Without one the icon is not shown, so
     // the owner has to keep its window reachable by other means.
     static bool Tray_Available();
@@ -52,6 +57,9 @@ public:
 
     // Test seam: the last balloon asked for by ShowBalloonHint, whatever the desktop made of it.
     std::optional<T_Balloon> Last_Balloon() const { return Last; }
+
+    // Test seam: how many icons Set_Status has drawn.
+    int Icon_Redraws() const { return Redraws; }
 
 signals:
     // A left click on the icon. The second click of a double click raises nothing.
@@ -75,6 +83,12 @@ private:
 
     T_Balloon_Route Route = T_Balloon_Route::Qt_Balloon;
     std::optional<T_Balloon> Last;
+
+    // What the icon shows; every change costs a drawing and, on a D-Bus tray, a message to the
+    // host, so counts that look the same ("99+") draw nothing.
+    bool Shown_Online = true;
+    QString Shown_Badge;
+    int Redraws = 0;
 
     // The click that closed Qt's balloon may have been a click on the icon; the icon's own
     // signal follows in the same event, and cancels the balloon click.

@@ -2,6 +2,7 @@
 // and the screenshots. One line a command on standard input:
 //   balloon TEXT | warning TEXT   show a balloon (no icon / warning icon) titled "Fennatrope agent"
 //   timeout MS                    how long the next balloons stay
+//   status online|offline COUNT   the icon's state; answered by "status REDRAWS"
 //   quit
 // One line an event on standard output:
 //   ready route=qt|dbus tray=0|1   click   balloon-click   shown TEXT   posted ID   menu
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
                                                                         : TExtTrayIcon::bfNone;
                 tray.BalloonTitle = QStringLiteral("Fennatrope agent");
                 tray.ShowBalloonHint();
+            } else if (command == QLatin1String("status")) {
+                tray.Set_Status(rest.section(QLatin1Char(' '), 0, 0) == QLatin1String("online"),
+                                rest.section(QLatin1Char(' '), 1).toInt());
+                Say(QStringLiteral("status %1").arg(tray.Icon_Redraws()));
             } else if (command == QLatin1String("timeout")) {
                 tray.BalloonTimeout = rest.toInt();
             } else if (command == QLatin1String("quit")) {

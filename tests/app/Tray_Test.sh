@@ -60,6 +60,27 @@ sni_item_registered() {
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
         string:RegisteredStatusNotifierItems | grep -q 'string "'
 }
+# What the tray has of our icon: the D-Bus item's pixels, or the screen under the docked icon.
+icon_pixels() {
+    if [[ $tray == sni ]]; then
+        local item path=/StatusNotifierItem
+        item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
+            /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+            string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems |
+            sed -n 's/^ *string "\(.*\)"$/\1/p' | head -n1)
+        # An item is registered by its bus name alone or with its object path.
+        [[ $item == */* ]] && path=/${item#*/}
+        dbus-send --session --print-reply --dest="${item%%/*}" "$path" \
+            org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem \
+            string:IconPixmap | tail -n +2 | md5sum
+    else
+        local x y
+        read -r x y <<<"$(icon_xy)"
+        import -silent -window root -crop "12x12+$((x - 6))+$((y - 6))" rgb:- | md5sum
+    fi
+}
+icon_pixels_are() { [[ $(icon_pixels) == "$1" ]]; }
+icon_pixels_are_not() { [[ $(icon_pixels) != "$1" ]]; }
 click_icon() { # BUTTON [REPEAT]
     local x y
     read -r x y <<<"$(icon_xy)"
@@ -286,6 +307,15 @@ broadcast)
     ;;
 *) fail "unknown tray kind $tray" ;;
 esac
+
+step "the tray gets the offline icon with a badge, and the plain icon back"
+plain=$(icon_pixels)
+send "status offline 3"
+wait_until "status applied" grep -qx 'status 1' "$out"
+wait_until "offline icon in the tray" icon_pixels_are_not "$plain"
+send "status online 0"
+wait_until "status applied" grep -qx 'status 2' "$out"
+wait_until "plain icon in the tray" icon_pixels_are "$plain"
 
 step "a click on the icon raises OnClick, a double click only one"
 clicks=$(count click) balloon_clicks=$(count balloon-click)
