@@ -76,6 +76,48 @@ private slots:
         QCOMPARE(last->Flags, TExtTrayIcon::bfWarning);
     }
 
+    // The desktop tests check what the notification service receives; this checks which
+    // addresses may become an Open action at all.
+    void notificationIsRecordedForTests_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("page");
+        const QString page = "https://site.example/n/7/?a=b";
+        QTest::newRow("https") << page << page;
+        QTest::newRow("http") << "http://site.example/n/7/"
+                              << "http://site.example/n/7/";
+        QTest::newRow("upper-case scheme") << "HTTPS://site.example/"
+                                           << "HTTPS://site.example/";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("relative") << "/n/7/"
+                                  << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("space") << "https://site.example/a b"
+                               << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+    }
+
+    void notificationIsRecordedForTests() {
+        QFETCH(QString, url);
+        QFETCH(QString, page);
+        TExtTrayIcon tray;
+        QSignalSpy shown(&tray, &TExtTrayIcon::BalloonShown);
+        tray.Show_Notification("New notification!", "Anna: <b>5 > 3</b>", TExtTrayIcon::bfInfo,
+                               url);
+        QCOMPARE(shown.count(), 1);
+        const auto last = tray.Last_Balloon();
+        QVERIFY(last);
+        QCOMPARE(last->Title, QString("Fennatrope agent"));
+        QCOMPARE(last->Hint, QString("New notification!"));
+        QCOMPARE(last->Flags, TExtTrayIcon::bfInfo);
+        QCOMPARE(last->Body, QString("Anna: <b>5 > 3</b>"));
+        QCOMPARE(last->Open_Url, page);
+    }
+
     void clicksAreSorted_data() {
         QTest::addColumn<QStringList>("signals_in_one_event");
         QTest::addColumn<int>("clicks");
