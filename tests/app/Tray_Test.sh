@@ -289,29 +289,18 @@ xembed)
     grep -qx 'ready route=qt tray=1' "$out" || fail "wrong route"
     wait_until "docked icon" icon_xy
 
-    step "with a notification service beside the XEmbed tray, notifications go to the service"
-    send "timeout 60000"
-    notification_with_content "$escaped_body"
-    wait_until "notification window" has_window NOTIFICATION
-    has_no_window TOOLTIP tray_probe || fail "Qt's balloon showed as well"
-    click_window NOTIFICATION
-    wait_until "balloon click" count_is balloon-click 1
-    wait_until "notification closed" displayed_is 0
-    expect_count click 0
-    send "timeout 3000"
-
     step "Qt's balloon shows and times out by itself"
     send "warning Offline"
     wait_until "balloon window" has_window TOOLTIP tray_probe
     wait_until "balloon timing out" has_no_window TOOLTIP tray_probe
-    expect_count balloon-click 1
+    expect_count balloon-click 0
 
     step "a click on the balloon raises OnBalloonClick once"
     send "timeout 60000"
     send "balloon New notification!"
     wait_until "balloon window" has_window TOOLTIP tray_probe
     click_window TOOLTIP tray_probe
-    wait_until "balloon click" count_is balloon-click 2
+    wait_until "balloon click" count_is balloon-click 1
     expect_count click 0
 
     step "a click on the icon while a balloon shows is a click on the icon"
@@ -320,7 +309,17 @@ xembed)
     click_icon 1
     wait_until "icon click" count_is click 1
     settle_with_right_click
-    expect_count balloon-click 2
+    expect_count balloon-click 1
+
+    step "with a notification service beside the XEmbed tray, notifications go to the service"
+    wait_until "Qt's balloon gone" has_no_window TOOLTIP tray_probe
+    notification_with_content "$escaped_body"
+    wait_until "notification window" has_window NOTIFICATION
+    has_no_window TOOLTIP tray_probe || fail "Qt's balloon showed as well"
+    click_window NOTIFICATION
+    wait_until "balloon click" count_is balloon-click 2
+    wait_until "notification closed" displayed_is 0
+    expect_count click 1
     ;;
 
 none)
