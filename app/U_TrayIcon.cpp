@@ -1,6 +1,8 @@
 #include "U_TrayIcon.h"
 
+#include "U_Notifications_Proxy.h"
 #include "U_Program_Icon.h"
+#include "U_Shell.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -9,21 +11,21 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
+#include <QUrl>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
 const QString Notify_Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Notify_Path = QStringLiteral("/org/freedesktop/Notifications");
-const QString Notify_Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString App_Name = QStringLiteral("Fennatrope agent");
+// The desktop file's name without ".desktop".
+const QString Desktop_Entry = QStringLiteral("fennatrope-agent");
+const QString Open_Action = QStringLiteral("open");
 
 constexpr int Notify_Reply_Timeout_Ms = 5000;
 constexpr int Watcher_Reply_Timeout_Ms = 2000;
-// Enough to recognise a click on any balloon that can still be on the screen.
-constexpr std::size_t Remembered_Ids = 8;
 
 // Qt 6.4 puts its tray icon on D-Bus (StatusNotifierItem) exactly when a host is registered with
 // the watcher; its balloons then become desktop notifications too.
@@ -39,14 +41,18 @@ bool Sni_Host_Registered(const QDBusConnection& bus) {
     return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
 }
 
-TExtTrayIcon::T_Balloon_Route Choose_Route() {
-    // Platforms without a desktop (the test platforms) show nothing anywhere.
+// Platforms without a desktop (the test platforms) show nothing anywhere.
+bool Desktop_Bus_Reachable() {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return QDBusConnection::sessionBus().isConnected();
+}
+
+TExtTrayIcon::T_Balloon_Route Choose_Route() {
+    if (!Desktop_Bus_Reachable())
         return TExtTrayIcon::T_Balloon_Route::Qt_Balloon;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return TExtTrayIcon::T_Balloon_Route::Qt_Balloon;
     // On the D-Bus tray Qt's own balloon can be clicked only when it is marked critical, and Qt
     // takes clicks on other programs' notifications for its own. Without any tray Qt shows no
     // balloon at all, while a notification service may still be there.
@@ -84,6 +90,35 @@ QString Notification_Icon(TExtTrayIcon::TBalloonFlags flags) {
     return {};
 }
 
+// The page of an Open action: only absolute web addresses, as the lists open them.
+QString Web_Page(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? text : QString();
+}
+
+// A service that reads markup would take "<b>" in a sender's text for bold, and one that does
+// not shows entities as they are: escape only for the first kind.
+QString Body_Text(const QString& text, bool markup) {
+    if (!markup)
+        return text;
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else if (c == QLatin1Char('&'))
+            escaped += QLatin1String("&amp;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 } // namespace
 
 TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
@@ -93,95 +128,154 @@ TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
 
     connect(this, &QSystemTrayIcon::activated, this, &TExtTrayIcon::Icon_Activated);
     connect(this, &QSystemTrayIcon::messageClicked, this, &TExtTrayIcon::Qt_Message_Clicked);
-    if (Route == T_Balloon_Route::Notification_Service) {
-        // Every program's clicks arrive here; Notification_Action keeps those on our ids.
-        QDBusConnection::sessionBus().connect(Notify_Service, Notify_Path, Notify_Interface,
-                                              QStringLiteral("ActionInvoked"), this,
-                                              SLOT(Notification_Action(uint, QString)));
+    // Also beside an XEmbed tray: Show_Notification prefers the service wherever there is one.
+    if (Desktop_Bus_Reachable()) {
+        Notifications = new T_Notifications_Proxy(Notify_Service, Notify_Path,
+                                                  QDBusConnection::sessionBus(), this);
+        Notifications->setTimeout(Notify_Reply_Timeout_Ms);
+        // Some services send every program's clicks and closes to everybody; the handlers keep
+        // to our ids.
+        connect(Notifications, &T_Notifications_Proxy::ActionInvoked, this,
+                &TExtTrayIcon::Notification_Action);
+        connect(Notifications, &T_Notifications_Proxy::NotificationClosed, this,
+                &TExtTrayIcon::Notification_Closed);
     }
 }
 
 TExtTrayIcon::~TExtTrayIcon() {
-    if (Route != T_Balloon_Route::Notification_Service)
-        return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.disconnect(Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("ActionInvoked"),
-                   this, SLOT(Notification_Action(uint, QString)));
     // Like Qt's balloon, ours goes with the icon: a click on it could reach nobody.
-    if (Last_Notification_Id != 0) {
-        QDBusMessage close = QDBusMessage::createMethodCall(
-            Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("CloseNotification"));
-        close << Last_Notification_Id;
-        close.setAutoStartService(false);
-        bus.send(close);
-    }
+    if (Notifications && Own_Notifications.contains(Last_Notification_Id))
+        Notifications->CloseNotification(Last_Notification_Id);
 }
 
 bool TExtTrayIcon::Tray_Available() {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
+    QString badge = Badge_Text(unseen_count);
+    if (online == Shown_Online && badge == Shown_Badge)
+        return;
+    Shown_Online = online;
+    Shown_Badge = std::move(badge);
+    ++Redraws;
+    setIcon(Status_Icon(online, unseen_count));
+}
+
 void TExtTrayIcon::ShowBalloonHint() {
-    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags};
+    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, {}, {}};
     Last = balloon;
     emit BalloonShown(balloon);
-    if (Route == T_Balloon_Route::Qt_Balloon) {
-        Show_Qt_Balloon(balloon);
-        return;
-    }
-    if (Notify_In_Flight)
-        Waiting_Balloon = balloon;
+    const T_Post post{balloon.Title, balloon.Hint, balloon.Flags, {}};
+    if (Route == T_Balloon_Route::Qt_Balloon)
+        Show_Qt_Balloon(post);
     else
-        Post_Notification(balloon);
+        Send_To_Service(post);
 }
 
-void TExtTrayIcon::Show_Qt_Balloon(const T_Balloon& balloon) {
-    showMessage(balloon.Title, balloon.Hint, Message_Icon(balloon.Flags), BalloonTimeout);
+void TExtTrayIcon::Show_Notification(const QString& summary, const QString& body,
+                                     TBalloonFlags kind, const QString& open_url) {
+    const T_Balloon balloon{App_Name, summary, kind, body, Web_Page(open_url)};
+    Last = balloon;
+    emit BalloonShown(balloon);
+    const T_Post post{summary, body, kind, balloon.Open_Url};
+    if (Notifications)
+        Send_To_Service(post);
+    else
+        Show_Qt_Balloon(post);
 }
 
-void TExtTrayIcon::Post_Notification(const T_Balloon& balloon) {
-    QDBusMessage notify = QDBusMessage::createMethodCall(
-        Notify_Service, Notify_Path, Notify_Interface, QStringLiteral("Notify"));
-    // The "default" action is what makes a click on the body reach us at all.
-    notify << App_Name << Last_Notification_Id << Notification_Icon(balloon.Flags) << balloon.Title
-           << balloon.Hint << QStringList{QStringLiteral("default"), QStringLiteral("Show agent")}
-           << QVariantMap{} << qint32(BalloonTimeout);
+void TExtTrayIcon::Show_Qt_Balloon(const T_Post& post) {
+    // Qt's balloon has a title line of its own: the program's name, unless there is a body.
+    if (post.Body.isEmpty())
+        showMessage(App_Name, post.Summary, Message_Icon(post.Flags), BalloonTimeout);
+    else
+        showMessage(post.Summary, post.Body, Message_Icon(post.Flags), BalloonTimeout);
+}
+
+void TExtTrayIcon::Send_To_Service(const T_Post& post) {
+    if (Notify_In_Flight)
+        Waiting_Post = post;
+    else if (!Body_Markup)
+        Ask_Capabilities(post);
+    else
+        Post_Notification(post);
+}
+
+void TExtTrayIcon::Ask_Capabilities(const T_Post& post) {
     Notify_In_Flight = true;
-    auto* call = new QDBusPendingCallWatcher(
-        QDBusConnection::sessionBus().asyncCall(notify, Notify_Reply_Timeout_Ms), this);
+    auto* call = new QDBusPendingCallWatcher(Notifications->GetCapabilities(), this);
     connect(call, &QDBusPendingCallWatcher::finished, this,
-            [this, balloon](QDBusPendingCallWatcher* done) { Notify_Finished(done, balloon); });
+            [this, post](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                const QDBusPendingReply<QStringList> reply = *done;
+                if (reply.isError()) {
+                    // Nobody answers: asked again once a service may have started.
+                    Show_Qt_Balloon(post);
+                    Request_Done();
+                    return;
+                }
+                Body_Markup = reply.value().contains(QLatin1String("body-markup"));
+                Post_Notification(post);
+            });
 }
 
-void TExtTrayIcon::Notify_Finished(QDBusPendingCallWatcher* call, const T_Balloon& balloon) {
+void TExtTrayIcon::Post_Notification(const T_Post& post) {
+    // The "default" action is what makes a click on the body reach us at all.
+    QStringList actions{QStringLiteral("default"), QStringLiteral("Show agent")};
+    if (!post.Open_Url.isEmpty())
+        actions << Open_Action << QStringLiteral("Open");
+    // The desktop entry lets the desktop apply the user's settings for the program's
+    // notifications (do not disturb, sounds) and show its name and icon.
+    const QVariantMap hints{{QStringLiteral("desktop-entry"), Desktop_Entry}};
+    const QDBusPendingCall pending = Notifications->Notify(
+        App_Name, Last_Notification_Id, Notification_Icon(post.Flags), post.Summary,
+        Body_Text(post.Body, Body_Markup.value_or(false)), actions, hints, BalloonTimeout);
+    Notify_In_Flight = true;
+    auto* call = new QDBusPendingCallWatcher(pending, this);
+    connect(call, &QDBusPendingCallWatcher::finished, this,
+            [this, post](QDBusPendingCallWatcher* done) { Notify_Finished(done, post); });
+}
+
+void TExtTrayIcon::Notify_Finished(QDBusPendingCallWatcher* call, const T_Post& post) {
     call->deleteLater();
-    Notify_In_Flight = false;
     const QDBusPendingReply<uint> reply = *call;
     if (reply.isError()) {
-        // No notification service answers: Qt's balloon is the last resort.
-        Show_Qt_Balloon(balloon);
+        // No notification service answers: Qt's balloon is the last resort. The next service
+        // may read the body differently.
+        Body_Markup.reset();
+        Show_Qt_Balloon(post);
     } else {
         Last_Notification_Id = reply.value();
-        if (std::find(Own_Notification_Ids.begin(), Own_Notification_Ids.end(),
-                      Last_Notification_Id) == Own_Notification_Ids.end()) {
-            Own_Notification_Ids.push_back(Last_Notification_Id);
-            if (Own_Notification_Ids.size() > Remembered_Ids)
-                Own_Notification_Ids.pop_front();
-        }
+        Own_Notifications.insert(Last_Notification_Id, post.Open_Url);
         emit NotificationPosted(Last_Notification_Id);
     }
-    if (Waiting_Balloon) {
-        const T_Balloon next = std::move(*Waiting_Balloon);
-        Waiting_Balloon.reset();
-        Post_Notification(next);
+    Request_Done();
+}
+
+void TExtTrayIcon::Request_Done() {
+    Notify_In_Flight = false;
+    if (Waiting_Post) {
+        const T_Post next = std::move(*Waiting_Post);
+        Waiting_Post.reset();
+        Send_To_Service(next);
     }
 }
 
 void TExtTrayIcon::Notification_Action(uint id, const QString& action_key) {
-    Q_UNUSED(action_key);
-    if (std::find(Own_Notification_Ids.begin(), Own_Notification_Ids.end(), id) !=
-        Own_Notification_Ids.end())
+    const auto own = Own_Notifications.constFind(id);
+    if (own == Own_Notifications.constEnd())
+        return;
+    if (action_key == Open_Action && !own->isEmpty())
+        Shell_Open(own->toStdString());
+    else
         emit OnBalloonClick();
+}
+
+void TExtTrayIcon::Notification_Closed(uint id, uint reason) {
+    Q_UNUSED(reason);
+    // The service may give the id to another program's notification next.
+    Own_Notifications.remove(id);
 }
 
 void TExtTrayIcon::Qt_Message_Clicked() {

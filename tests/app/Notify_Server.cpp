@@ -3,6 +3,7 @@
 // to the program that posted the notification). Runs on the session bus of its environment.
 // Standard input, one command a line:   invoke ID ACTION   (the user clicks notification ID)
 // Standard output, one line a request:  notify ID APP_NAME   once it owns the name: ready
+//                                       invoked ID ACTION  once both signals of a click are out
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
                 const uint id = words[1].toUInt();
                 server.Emit(QStringLiteral("ActionInvoked"), {id, words[2]});
                 server.Emit(QStringLiteral("NotificationClosed"), {id, 2u});
+                Say(QStringLiteral("invoked %1 %2").arg(id).arg(words[2]));
             }
         }
     });

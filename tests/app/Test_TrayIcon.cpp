@@ -1,8 +1,57 @@
+#include "U_Program_Icon.h"
 #include "U_TrayIcon.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <climits>
+
+namespace {
+
+// The tray sizes of the common desktops.
+constexpr int Tray_Sizes[] = {16, 22, 32};
+
+QImage Pixels(const QIcon& icon, int size) {
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Where no badge reaches, whatever its width.
+QImage Top_Left(const QImage& image) {
+    return image.copy(0, 0, image.width() * 2 / 5, image.height() * 2 / 5);
+}
+
+QImage Lower_Right(const QImage& image) {
+    const int half = image.width() / 2;
+    return image.copy(half, half, half, half);
+}
+
+bool All_Grey(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+                return false;
+        }
+    return true;
+}
+
+// The badge's red; nothing of the program icon comes near it (its dot is orange).
+int Badge_Pixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qAlpha(p) > 200 && qRed(p) > 170 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return count;
+}
+
+QImage Alpha(const QImage& image) {
+    return image.convertToFormat(QImage::Format_Alpha8);
+}
+
+} // namespace
 
 // Offscreen there is no tray: the icon's signals are raised by hand, in the orders in which Qt
 // raises them on real trays (Tray_Test.sh checks those orders on real desktops).
@@ -25,6 +74,48 @@ private slots:
         QCOMPARE(last->Title, QString("Fennatrope agent"));
         QCOMPARE(last->Hint, QString("Offline"));
         QCOMPARE(last->Flags, TExtTrayIcon::bfWarning);
+    }
+
+    // The desktop tests check what the notification service receives; this checks which
+    // addresses may become an Open action at all.
+    void notificationIsRecordedForTests_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("page");
+        const QString page = "https://site.example/n/7/?a=b";
+        QTest::newRow("https") << page << page;
+        QTest::newRow("http") << "http://site.example/n/7/"
+                              << "http://site.example/n/7/";
+        QTest::newRow("upper-case scheme") << "HTTPS://site.example/"
+                                           << "HTTPS://site.example/";
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("relative") << "/n/7/"
+                                  << "";
+        QTest::newRow("no host") << "https://"
+                                 << "";
+        QTest::newRow("space") << "https://site.example/a b"
+                               << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+    }
+
+    void notificationIsRecordedForTests() {
+        QFETCH(QString, url);
+        QFETCH(QString, page);
+        TExtTrayIcon tray;
+        QSignalSpy shown(&tray, &TExtTrayIcon::BalloonShown);
+        tray.Show_Notification("New notification!", "Anna: <b>5 > 3</b>", TExtTrayIcon::bfInfo,
+                               url);
+        QCOMPARE(shown.count(), 1);
+        const auto last = tray.Last_Balloon();
+        QVERIFY(last);
+        QCOMPARE(last->Title, QString("Fennatrope agent"));
+        QCOMPARE(last->Hint, QString("New notification!"));
+        QCOMPARE(last->Flags, TExtTrayIcon::bfInfo);
+        QCOMPARE(last->Body, QString("Anna: <b>5 > 3</b>"));
+        QCOMPARE(last->Open_Url, page);
     }
 
     void clicksAreSorted_data() {
@@ -65,6 +156,81 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(click.count(), clicks);
         QCOMPARE(balloon_click.count(), balloon_clicks);
+    }
+
+    void badgeText_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "";
+        QTest::newRow("negative") << -1 << "";
+        QTest::newRow("one") << 1 << "1";
+        QTest::newRow("largest shown") << 99 << "99";
+        QTest::newRow("one more") << 100 << "99+";
+        QTest::newRow("huge") << INT_MAX << "99+";
+    }
+
+    void badgeText() {
+        QFETCH(int, count);
+        QFETCH(QString, text);
+        QCOMPARE(Badge_Text(count), text);
+    }
+
+    void statusIcon_data() {
+        QTest::addColumn<bool>("online");
+        QTest::addColumn<int>("count");
+        QTest::newRow("offline") << false << 0;
+        QTest::newRow("online, unseen") << true << 3;
+        QTest::newRow("offline, unseen beyond the limit") << false << 120;
+    }
+
+    // Grey shows offline, the red badge in the lower right shows a count; the rest of the
+    // icon stays as drawn, so the program stays recognisable.
+    void statusIcon() {
+        QFETCH(bool, online);
+        QFETCH(int, count);
+        for (int size : Tray_Sizes) {
+            const QImage program = Pixels(Program_Icon(), size);
+            const QImage status = Pixels(Status_Icon(online, count), size);
+            QCOMPARE(status.size(), program.size());
+            const QImage top_left = Top_Left(status);
+            if (online)
+                QCOMPARE(top_left, Top_Left(program));
+            else
+                QVERIFY2(All_Grey(top_left) && top_left != Top_Left(program),
+                         qPrintable(QString("size %1 is not grey").arg(size)));
+            if (count == 0) {
+                QVERIFY(All_Grey(status));
+                QCOMPARE(Alpha(status), Alpha(program));
+            }
+            const int badge = Badge_Pixels(Lower_Right(status));
+            QVERIFY2(count == 0 ? badge == 0 : badge >= size / 4,
+                     qPrintable(QString("size %1: %2 badge pixels").arg(size).arg(badge)));
+        }
+    }
+
+    void theCountIsDrawn() {
+        for (int size : Tray_Sizes)
+            QVERIFY(Pixels(Status_Icon(true, 1), size) != Pixels(Status_Icon(true, 7), size));
+    }
+
+    // The icon follows the state, and is drawn again only when what it shows changes.
+    void trayIconFollowsTheStatus() {
+        struct T_Step {
+            bool Online;
+            int Count;
+            int Redraws;
+        };
+        const T_Step steps[] = {
+            {true, 0, 0},  {false, 0, 1},   {false, 0, 1},   {false, -2, 1}, {false, 5, 2},
+            {false, 5, 2}, {false, 150, 3}, {false, 999, 3}, {true, 999, 4}, {true, 0, 5},
+        };
+        TExtTrayIcon tray;
+        for (const T_Step& step : steps) {
+            tray.Set_Status(step.Online, step.Count);
+            QCOMPARE(tray.Icon_Redraws(), step.Redraws);
+            QCOMPARE(Pixels(tray.icon(), 22), Pixels(Status_Icon(step.Online, step.Count), 22));
+        }
+        QCOMPARE(Pixels(tray.icon(), 22), Pixels(Program_Icon(), 22));
     }
 
     void clicksApartAreTwoClicks() {

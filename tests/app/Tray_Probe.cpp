@@ -1,16 +1,22 @@
 // Shows the agent's tray icon and reports what the desktop does with it, for the desktop tests
 // and the screenshots. One line a command on standard input:
 //   balloon TEXT | warning TEXT   show a balloon (no icon / warning icon) titled "Fennatrope agent"
+//   notify<TAB>none|info|warning<TAB>URL<TAB>SUMMARY<TAB>BODY
+//                                 Show_Notification; URL "-" for none
 //   timeout MS                    how long the next balloons stay
+//   status online|offline COUNT   the icon's state; answered by "status REDRAWS"
 //   quit
 // One line an event on standard output:
 //   ready route=qt|dbus tray=0|1   click   balloon-click   shown TEXT   posted ID   menu
+//   opened URL (a web page the program opened; the browser is never started)
 #include "U_TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QMenu>
 #include <QSocketNotifier>
+#include <QUrl>
 
 #include <cstdio>
 #include <unistd.h>
@@ -22,7 +28,21 @@ void Say(const QString& line) {
     std::fflush(stdout);
 }
 
+TExtTrayIcon::TBalloonFlags Kind(const QString& name) {
+    if (name == QLatin1String("info"))
+        return TExtTrayIcon::bfInfo;
+    if (name == QLatin1String("warning"))
+        return TExtTrayIcon::bfWarning;
+    return TExtTrayIcon::bfNone;
+}
+
 } // namespace
+
+class T_Page_Catcher : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { Say(QStringLiteral("opened ") + url.toString()); }
+};
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -47,6 +67,10 @@ int main(int argc, char** argv) {
                      [](uint id) { Say(QStringLiteral("posted %1").arg(id)); });
     tray.show();
 
+    T_Page_Catcher pages;
+    for (const char* scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &pages, "Open");
+
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -59,8 +83,15 @@ int main(int argc, char** argv) {
         }
         pending.append(buffer, got);
         for (qsizetype end; (end = pending.indexOf('\n')) >= 0;) {
-            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            const QString raw = QString::fromUtf8(pending.left(end));
+            const QString line = raw.trimmed();
             pending.remove(0, end + 1);
+            const QStringList fields = raw.split(QLatin1Char('\t'));
+            if (fields.size() == 5 && fields[0] == QLatin1String("notify")) {
+                const QString url = fields[2] == QLatin1String("-") ? QString() : fields[2];
+                tray.Show_Notification(fields[3], fields[4], Kind(fields[1]), url);
+                continue;
+            }
             const QString command = line.section(QLatin1Char(' '), 0, 0);
             const QString rest = line.section(QLatin1Char(' '), 1);
             if (command == QLatin1String("balloon") || command == QLatin1String("warning")) {
@@ -69,6 +100,10 @@ int main(int argc, char** argv) {
                                                                         : TExtTrayIcon::bfNone;
                 tray.BalloonTitle = QStringLiteral("Fennatrope agent");
                 tray.ShowBalloonHint();
+            } else if (command == QLatin1String("status")) {
+                tray.Set_Status(rest.section(QLatin1Char(' '), 0, 0) == QLatin1String("online"),
+                                rest.section(QLatin1Char(' '), 1).toInt());
+                Say(QStringLiteral("status %1").arg(tray.Icon_Redraws()));
             } else if (command == QLatin1String("timeout")) {
                 tray.BalloonTimeout = rest.toInt();
             } else if (command == QLatin1String("quit")) {
@@ -85,3 +120,5 @@ int main(int argc, char** argv) {
             .arg(TExtTrayIcon::Tray_Available() ? 1 : 0));
     return application.exec();
 }
+
+#include "Tray_Probe.moc"

@@ -2,12 +2,14 @@
 # The tray icon and its balloons on a real desktop. Runs inside desktop-session:
 #   desktop-session --tray sni|xembed|none -- Tray_Test.sh sni|xembed|none PROBE
 #   desktop-session --tray none -- Tray_Test.sh broadcast PROBE NOTIFY_SERVER
+#   desktop-session --tray xembed -- Tray_Test.sh fallback PROBE
 # PROBE is the tray_probe program. "broadcast" replaces dunst, on a bus of its own, by
-# NOTIFY_SERVER, which sends every click to every client as GNOME Shell and Plasma do. Every
+# NOTIFY_SERVER, which sends every click to every client as GNOME Shell and Plasma do.
+# "fallback" gives the probe a bus of its own without any notification service. Every
 # wait polls with a generous time-out, so a slow machine only makes the test slower; a fixed
 # pause is used only to keep two separate clicks from counting as a double click.
 set -euo pipefail
-tray=${1:?tray kind: sni, xembed, none or broadcast}
+tray=${1:?tray kind: sni, xembed, none, broadcast or fallback}
 probe=${2:?path of tray_probe}
 [[ -n ${DISPLAY:-} && -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside desktop-session" >&2; exit 2; }
 
@@ -60,6 +62,27 @@ sni_item_registered() {
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
         string:RegisteredStatusNotifierItems | grep -q 'string "'
 }
+# What the tray has of our icon: the D-Bus item's pixels, or the screen under the docked icon.
+icon_pixels() {
+    if [[ $tray == sni ]]; then
+        local item path=/StatusNotifierItem
+        item=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
+            /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+            string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems |
+            sed -n 's/^ *string "\(.*\)"$/\1/p' | head -n1)
+        # An item is registered by its bus name alone or with its object path.
+        [[ $item == */* ]] && path=/${item#*/}
+        dbus-send --session --print-reply --dest="${item%%/*}" "$path" \
+            org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierItem \
+            string:IconPixmap | tail -n +2 | md5sum
+    else
+        local x y
+        read -r x y <<<"$(icon_xy)"
+        import -silent -window root -crop "12x12+$((x - 6))+$((y - 6))" rgb:- | md5sum
+    fi
+}
+icon_pixels_are() { [[ $(icon_pixels) == "$1" ]]; }
+icon_pixels_are_not() { [[ $(icon_pixels) != "$1" ]]; }
 click_icon() { # BUTTON [REPEAT]
     local x y
     read -r x y <<<"$(icon_xy)"
@@ -82,12 +105,52 @@ last_notify_args() {
 }
 notify_count() { grep -c 'member=Notify$' "$work/monitor.out" || true; }
 notify_count_is() { [[ $(notify_count) == "$1" ]]; }
+# notify KIND URL SUMMARY BODY: Show_Notification in the probe; URL "-" for none.
+notify() { printf 'notify\t%s\t%s\t%s\t%s\n' "$@" >&3; }
+# The last Notify call that the monitor saw, nested lines included, without the id it replaces
+# (the service's choice).
+last_notify_call() {
+    awk '/member=Notify$/ { n = 0; delete a; on = 1; next }
+         /^[^ ]/ { on = 0 }
+         on { a[++n] = $0 }
+         END { for (i = 1; i <= n; i++) print a[i] }' "$work/monitor.out" | grep -v '^   uint32 '
+}
+# A notification with content reaches the service with its summary, its body as plain text (BODY:
+# what the service must receive), an Open action and the desktop entry. It stays for a minute.
+notification_with_content() {
+    local posted body=$1
+    posted=$(posted_count)
+    notify info https://site.example/n/7/ "New notification!" "Anna: <b>5 > 3</b> & more"
+    wait_until "posted id" posted_count_is $((posted + 1))
+    wait_until "Notify call in the monitor" grep -qF "$body" "$work/monitor.out"
+    last_notify_call >"$work/notify-content"
+    diff -u - "$work/notify-content" <<EOF >&2 || fail "unexpected Notify arguments"
+   string "Fennatrope agent"
+   string "dialog-information"
+   string "New notification!"
+   string "$body"
+   array [
+      string "default"
+      string "Show agent"
+      string "open"
+      string "Open"
+   ]
+   array [
+      dict entry(
+         string "desktop-entry"
+         variant             string "fennatrope-agent"
+      )
+   ]
+   int32 60000
+EOF
+}
+# Services that read markup (dunst) get the markup characters escaped.
+escaped_body='Anna: &lt;b&gt;5 &gt; 3&lt;/b&gt; &amp; more'
 
 helpers=()
 stop_helpers() { local p; for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap stop_helpers EXIT
-if [[ $tray == broadcast ]]; then
-    server=${3:?path of notify_server}
+if [[ $tray == broadcast || $tray == fallback ]]; then
     cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -98,6 +161,14 @@ CONF
     dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" &
     helpers+=($!)
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
+    deadline=$((SECONDS + limit))
+    until [[ -S $work/bus ]]; do
+        ((SECONDS < deadline)) || { echo "FAIL: no bus of our own" >&2; exit 1; }
+        sleep 0.05
+    done
+fi
+if [[ $tray == broadcast ]]; then
+    server=${3:?path of notify_server}
     mkfifo "$work/server.in"
     "$server" <"$work/server.in" >"$work/server.out" 2>&1 &
     helpers+=($!)
@@ -109,14 +180,17 @@ CONF
     done
 fi
 
-if [[ $tray != xembed ]]; then
-    # Sees the Notify calls on the bus as the notification service receives them.
-    dbus-monitor --session \
-        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
-        >"$work/monitor.out" 2>&1 &
-    # dbus-monitor reports losing its own name once it has become a monitor.
-    until grep -q 'member=NameLost' "$work/monitor.out" 2>/dev/null; do sleep 0.05; done
-fi
+# Sees the Notify calls on the bus as the notification service receives them.
+dbus-monitor --session \
+    "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+    >"$work/monitor.out" 2>&1 &
+helpers+=($!)
+# dbus-monitor reports losing its own name once it has become a monitor.
+deadline=$((SECONDS + limit))
+until grep -q 'member=NameLost' "$work/monitor.out" 2>/dev/null; do
+    ((SECONDS < deadline)) || { cat "$work/monitor.out" >&2; echo "FAIL: no monitor" >&2; exit 1; }
+    sleep 0.05
+done
 
 mkfifo "$work/commands"
 "$probe" <"$work/commands" >"$out" 2>"$work/probe.err" &
@@ -203,6 +277,11 @@ EOF
     send "balloon Barrier"
     wait_until "posted id" posted_count_is 5
     expect_count balloon-click 2
+
+    step "a notification with content reaches dunst as plain text, with Open and the entry"
+    notification_with_content "$escaped_body"
+    dunstctl close
+    wait_until "notification closed" displayed_is 0
     ;;
 
 xembed)
@@ -231,6 +310,16 @@ xembed)
     wait_until "icon click" count_is click 1
     settle_with_right_click
     expect_count balloon-click 1
+
+    step "with a notification service beside the XEmbed tray, notifications go to the service"
+    wait_until "Qt's balloon gone" has_no_window TOOLTIP tray_probe
+    notification_with_content "$escaped_body"
+    wait_until "notification window" has_window NOTIFICATION
+    has_no_window TOOLTIP tray_probe || fail "Qt's balloon showed as well"
+    click_window NOTIFICATION
+    wait_until "balloon click" count_is balloon-click 2
+    wait_until "notification closed" displayed_is 0
+    expect_count click 1
     ;;
 
 none)
@@ -243,6 +332,9 @@ none)
     click_window NOTIFICATION
     wait_until "balloon click" count_is balloon-click 1
     expect_count click 0
+
+    step "a notification with content reaches the service"
+    notification_with_content "$escaped_body"
     finish
     exit 0
     ;;
@@ -266,11 +358,64 @@ broadcast)
     wait_until "posted id" posted_count_is 2
     expect_count balloon-click 1
     expect_count click 0
+
+    step "once our notification has closed, a click under its id is not ours"
+    # The service may give a closed notification's id to another program's next one.
+    send "balloon Closed soon"
+    wait_until "posted id" posted_count_is 3
+    closed=$(last_posted)
+    # The server sends NotificationClosed before it answers.
+    dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+        /org/freedesktop/Notifications org.freedesktop.Notifications.CloseNotification \
+        "uint32:$closed" >/dev/null
+    echo "invoke $closed default" >&4
+    wait_until "click sent" grep -qx "invoked $closed default" "$work/server.out"
+    send "balloon Barrier"
+    wait_until "posted id" posted_count_is 4
+    expect_count balloon-click 1
+
+    step "a service without markup gets the body as it is"
+    notification_with_content "Anna: <b>5 > 3</b> & more"
+
+    step "Open opens the notification's page, and is no click on the notification"
+    ours=$(last_posted)
+    echo "invoke $ours open" >&4
+    wait_until "page opened" grep -qx "opened https://site.example/n/7/" "$out"
+    send "balloon Barrier"
+    wait_until "posted id" posted_count_is 6
+    expect_count balloon-click 1
+
+    step "an address that is no web page gets no Open action"
+    notify none "javascript:alert(1)" "New notification!" "Anna: no page"
+    wait_until "Notify call in the monitor" grep -qF "Anna: no page" "$work/monitor.out"
+    ! last_notify_call | grep -q '"open"' || fail "an Open action for a javascript: address"
+    finish
+    exit 0
+    ;;
+fallback)
+    step "without a notification service, a notification is Qt's balloon"
+    grep -qx 'ready route=qt tray=1' "$out" || fail "wrong route"
+    wait_until "docked icon" icon_xy
+    send "timeout 60000"
+    notify none https://site.example/n/7/ "New notification!" "Anna: hello"
+    wait_until "balloon window" has_window TOOLTIP tray_probe
+    click_window TOOLTIP tray_probe
+    wait_until "balloon click" count_is balloon-click 1
+    expect_count click 0
     finish
     exit 0
     ;;
 *) fail "unknown tray kind $tray" ;;
 esac
+
+step "the tray gets the offline icon with a badge, and the plain icon back"
+plain=$(icon_pixels)
+send "status offline 3"
+wait_until "status applied" grep -qx 'status 1' "$out"
+wait_until "offline icon in the tray" icon_pixels_are_not "$plain"
+send "status online 0"
+wait_until "status applied" grep -qx 'status 2' "$out"
+wait_until "plain icon in the tray" icon_pixels_are "$plain"
 
 step "a click on the icon raises OnClick, a double click only one"
 clicks=$(count click) balloon_clicks=$(count balloon-click)
