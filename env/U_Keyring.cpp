@@ -165,7 +165,10 @@ private:
 T_Keyring_Result Result_Of(const T_Bounded_Operation& op, const GError* error) {
     if (op.Timed_Out() || !error)
         return kr_Timed_Out;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+    // Only a time-out cancels; GLib hands an abandoned bus connection's "cancelled" to the next
+    // caller that asks for the bus while the old attempt is still winding down.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT) ||
         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NO_REPLY))
@@ -219,7 +222,9 @@ T_Keyring_Result Check_Service(T_Bounded_Operation& op) {
     T_Object<GDBusConnection> bus(r ? g_bus_get_finish(r, &e) : nullptr);
     T_Error error(e);
     if (!bus) {
-        T_Keyring_Result result = op.Timed_Out() ? kr_Timed_Out : kr_No_Service;
+        T_Keyring_Result result = Result_Of(op, error.get());
+        if (result != kr_Timed_Out)
+            result = kr_No_Service;
         Log_Failure("session bus", result, error.get());
         return result;
     }
