@@ -21,13 +21,6 @@ std::string Read(const std::string& path) {
     return text;
 }
 
-// The calls that would put a dialog in front of the user.
-const char* const Prompting_Calls[] = {
-    "org.freedesktop.Secret.Service.Unlock",
-    "org.freedesktop.Secret.Service.CreateCollection",
-    "org.freedesktop.Secret.Prompt.Prompt",
-};
-
 class Keyring_Test : public ::testing::Test {
 protected:
     T_Keyring_Daemon Daemon;
@@ -47,8 +40,7 @@ protected:
         std::vector<std::string> calls = Monitor.Calls();
         EXPECT_GT(std::count(calls.begin(), calls.end(), "org.freedesktop.DBus.GetId"), 0)
             << "the monitor saw nothing";
-        for (const char* call : Prompting_Calls)
-            EXPECT_EQ(std::count(calls.begin(), calls.end(), call), 0) << call;
+        EXPECT_EQ(Prompting_Calls(calls), std::vector<std::string>{});
     }
 };
 

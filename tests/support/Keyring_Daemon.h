@@ -280,3 +280,14 @@ private:
     std::mutex Mutex;
     std::vector<std::string> Seen;
 };
+
+// The calls among those seen that would put a dialog in front of the user.
+inline std::vector<std::string> Prompting_Calls(const std::vector<std::string>& calls) {
+    std::vector<std::string> prompting;
+    for (const std::string& c : calls)
+        if (c == "org.freedesktop.Secret.Service.Unlock" ||
+            c == "org.freedesktop.Secret.Service.CreateCollection" ||
+            c == "org.freedesktop.Secret.Prompt.Prompt")
+            prompting.push_back(c);
+    return prompting;
+}
