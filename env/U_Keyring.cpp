@@ -101,7 +101,13 @@ public:
           Deadline(std::chrono::steady_clock::now() + timeout) {
         g_main_context_push_thread_default(Context);
     }
+    // Runs after the operation's objects are gone (they are declared after it).
     ~T_Bounded_Operation() {
+        Last.reset();
+        // A proxy that goes away frees its signal subscriptions in an idle call on the context
+        // they were made on; a context freed before dispatching it would leak them.
+        for (int i = 0; i < 100 && g_main_context_iteration(Context, FALSE); ++i) {
+        }
         g_main_context_pop_thread_default(Context);
         g_object_unref(Cancel);
         g_main_context_unref(Context);

@@ -56,7 +56,7 @@ TEST_F(Keyring_Test, PasswordsRoundTripByteForByte) {
         "demo",
         "Geheim-P\xc3\xa4sswort 9f3k",
         " leading and \"quoted\" ",
-        std::string("nul\0inside\xff\xfe", 14),
+        std::string("nul\0inside\xff\xfe", 12),
         std::string(4000, 'x') + "end",
     };
     for (const std::string& p : cases) {
