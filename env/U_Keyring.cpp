@@ -115,7 +115,6 @@ public:
     T_Bounded_Operation(const T_Bounded_Operation&) = delete;
     T_Bounded_Operation& operator=(const T_Bounded_Operation&) = delete;
 
-    GCancellable* Cancellable() const { return Cancel; }
     bool Timed_Out() const { return Expired; }
     // What is left of the time, for the D-Bus calls' own time-outs (at least 1 ms).
     int Remaining_Ms() const {
