@@ -249,6 +249,16 @@ void Ini_Write_Bool(std::string_view section, std::string_view key, bool value) 
     Ini_Write_String(section, key, value ? "1" : "0");
 }
 
+void Ini_Delete_Key(std::string_view section, std::string_view key) {
+    CSimpleIniA current;
+    if (Load(current) &&
+        !current.GetValue(Key_String(section).c_str(), Key_String(key).c_str(), nullptr))
+        return;
+    Modify([&](CSimpleIniA& ini) {
+        ini.Delete(Key_String(section).c_str(), Key_String(key).c_str());
+    });
+}
+
 std::string Ini_ReadItem(std::uint8_t index) {
     const T_Ini_Item& item = Ini_Items.at(index);
     std::string value = Ini_Read_String(Ini_Sections.at(item.Section), item.Key, item.Default);

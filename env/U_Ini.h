@@ -69,6 +69,9 @@ bool Ini_Read_Bool(std::string_view section, std::string_view key, bool def);
 void Ini_Write_String(std::string_view section, std::string_view key, std::string_view value);
 void Ini_Write_Integer(std::string_view section, std::string_view key, int value);
 void Ini_Write_Bool(std::string_view section, std::string_view key, bool value);
+// Removes one key and leaves the rest of its section; the file is not rewritten when the key
+// is missing.
+void Ini_Delete_Key(std::string_view section, std::string_view key);
 
 // Decimal, or hexadecimal after "0x", "0X" or "$", with an optional sign; nothing else.
 std::optional<int> Ini_Parse_Integer(std::string_view text);

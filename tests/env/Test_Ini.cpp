@@ -149,6 +149,26 @@ TEST_F(Ini_Test, HandWrittenEntriesSurviveWritesAndErase) {
     EXPECT_EQ(Ini_ReadItem(ii_Login), "");
 }
 
+TEST_F(Ini_Test, DeletingAKeyLeavesItsNeighboursAndAFileWithoutItUntouched) {
+    Write(Cfg, "; kept by hand\n[curr_user]\nLogin=anna\npw=c2VjcmV0\nEmail=a@b.c\n");
+    Ini_Delete_Key("Curr_user", "PW");
+    std::string text = Read(Cfg);
+    EXPECT_EQ(text.find("c2VjcmV0"), std::string::npos);
+    EXPECT_NE(text.find("; kept by hand"), std::string::npos);
+    EXPECT_EQ(Ini_ReadItem(ii_Login), "anna");
+    EXPECT_EQ(Ini_ReadItem(ii_Email), "a@b.c");
+
+    // Nothing to delete: the file is not replaced, so even a stray edit of the same moment
+    // would stay.
+    struct stat before {};
+    ::stat(Cfg.c_str(), &before);
+    Ini_Delete_Key("Curr_user", "PW");
+    Ini_Delete_Key("No_Such_Section", "PW");
+    struct stat after {};
+    ::stat(Cfg.c_str(), &after);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
 TEST_F(Ini_Test, ALineBreakInAValueCannotAddKeys) {
     Ini_WriteItem(ii_Nickname, "evil\n[TFennatropeAgentMain_Form]\nMaximized=1");
     EXPECT_FALSE(Ini_Read_Bool("TFennatropeAgentMain_Form", "Maximized", false));
