@@ -30,8 +30,10 @@ std::uint8_t Check_Version_File(std::string_view file, std::int32_t running_majo
                                 std::int32_t running_minor, std::string& message) {
     message.clear();
     try {
+        // Read as the feed is: decoded from the encoding it declares, and refused when it refers
+        // to an entity it does not declare (a document that does is not well-formed XML).
         pugi::xml_document document;
-        if (!document.load_buffer(file.data(), file.size(), Xml_Parse_Options))
+        if (!Xml_Load(document, file))
             return 0;
         pugi::xml_node root = document.document_element();
         std::string text;
