@@ -66,9 +66,15 @@ std::string Utf8_Of(const Value* v) {
 }
 
 std::optional<T_Notification_Array> Notifications_By_Document(std::string_view body) {
+    constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(
-        body.data() ? body.data() : "", body.size());
+    doc.Parse<flags>(body.data() ? body.data() : "", body.size());
+    // A lone high surrogate reads as a lone low one does, by the same rewrite as the agent's.
+    if (doc.HasParseError() &&
+        doc.GetParseError() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
+        const std::string rewritten = Lone_Surrogates_As_Bytes(body);
+        doc.Parse<flags>(rewritten.data(), rewritten.size());
+    }
     if (doc.HasParseError() || !doc.IsArray())
         return std::nullopt;
     T_Notification_Array list;
