@@ -514,19 +514,19 @@ void Ini_Write_Bool(std::string_view section, std::string_view key, bool value) 
     Ini_Write_String(section, key, value ? "1" : "0");
 }
 
-std::string Ini_ReadItem(std::uint8_t index) {
+std::string Ini_ReadItem(T_Ini_Item_Index index) {
     const T_Ini_Item& item = Ini_Items.at(index);
     std::string value = Ini_Read_String(Ini_Sections.at(item.Section), item.Key, item.Default);
     return index == ii_PW ? PW_Decode(value) : value;
 }
 
-void Ini_WriteItem(std::uint8_t index, std::string_view value) {
+void Ini_WriteItem(T_Ini_Item_Index index, std::string_view value) {
     const T_Ini_Item& item = Ini_Items.at(index);
     Ini_Write_String(Ini_Sections.at(item.Section), item.Key,
                      index == ii_PW ? PW_Encode(value) : std::string(value));
 }
 
-void Ini_EraseSection(std::uint8_t index) {
+void Ini_EraseSection(T_Ini_Section index) {
     Modify({{Ini_Sections.at(index), {}, {}}});
 }
 

@@ -211,14 +211,14 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event) {
 
 void TAboutBox::Show_Update_Status() {
     std::string message;
-    std::uint8_t result = Check_Update(message);
-    if (result == 1) {
+    T_Update_Check_Result result = Check_Update(message);
+    if (result == uc_New_Version) {
         New_Version_L->setText(QString::fromUtf8(message));
         // A fixed width makes the message wrap onto as many lines as it needs.
         New_Version_L->resize(210, New_Version_L->heightForWidth(210));
         New_Version_L->show();
         Check_Status_L->hide();
-    } else if (result == 2) {
+    } else if (result == uc_Up_To_Date) {
         New_Version_L->hide();
         Set_Caption(Check_Status_L, "Version is up-to-date");
         Check_Status_L->show();

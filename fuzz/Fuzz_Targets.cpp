@@ -225,7 +225,7 @@ bool Fuzz_Ini(std::string_view input) {
     }
     std::array<std::string, Ini_Items.size()> items;
     for (std::uint8_t i = 0; i < items.size(); ++i)
-        items[i] = Ini_ReadItem(i);
+        items[i] = Ini_ReadItem(static_cast<T_Ini_Item_Index>(i));
     T_Fuzz_Window placed;
     Ini_LoadPlacement(placed);
 
@@ -241,7 +241,7 @@ bool Fuzz_Ini(std::string_view input) {
     }
     if (Ini_ReadItem(ii_Nickname) != nickname)
         return Broken("the nickname written does not read back");
-    for (std::uint8_t i : {ii_Login, ii_PW, ii_Email})
+    for (T_Ini_Item_Index i : {ii_Login, ii_PW, ii_Email})
         if (Ini_ReadItem(i) != items[i])
             return Broken("writing the nickname changed another item");
     T_Fuzz_Window again;
@@ -289,19 +289,20 @@ bool Fuzz_PW(std::string_view input) {
 
 bool Fuzz_Version_File(std::string_view input) {
     std::string message;
-    std::uint8_t results[3];
+    T_Update_Check_Result results[3];
     const std::int32_t running[3][2] = {{INT32_MIN, INT32_MIN}, {1, 0}, {INT32_MAX, INT32_MAX}};
     for (int i = 0; i < 3; ++i) {
         results[i] = Check_Version_File(input, running[i][0], running[i][1], message);
-        if (results[i] > 2)
+        if (results[i] > uc_Up_To_Date)
             return Broken("a result outside 0..2");
-        if (message.empty() == (results[i] == 1))
+        if (message.empty() == (results[i] == uc_New_Version))
             return Broken("a message without a newer version, or a newer version without one");
     }
     // Whether the file is usable does not depend on the running version.
-    if ((results[0] == 0) != (results[1] == 0) || (results[1] == 0) != (results[2] == 0))
+    if ((results[0] == uc_Failed) != (results[1] == uc_Failed) ||
+        (results[1] == uc_Failed) != (results[2] == uc_Failed))
         return Broken("usable for one running version and not for another");
-    if (results[2] == 1)
+    if (results[2] == uc_New_Version)
         return Broken("newer than the highest version");
     std::int32_t value = 0;
     Parse_Version_Number(std::string(input), value);

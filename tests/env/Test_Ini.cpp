@@ -1,5 +1,6 @@
 #include "U_Files.h"
 #include "U_Ini.h"
+#include "U_Msg.h"
 #include "U_PW.h"
 
 #include "Temp_Folder.h"
@@ -50,6 +51,39 @@ protected:
 
 } // namespace
 
+// ---- Typed indexes ------------------------------------------------------------------------
+
+namespace {
+
+// An index of the wrong table, or a plain number, does not compile.
+template <class I>
+concept Erases_Section_By = requires(I i) {
+    Ini_EraseSection(i);
+};
+template <class I>
+concept Reads_Item_By = requires(I i) {
+    Ini_ReadItem(i);
+};
+template <class I>
+concept Writes_Item_By = requires(I i) {
+    Ini_WriteItem(i, "");
+};
+template <class I>
+concept Gives_Caption_By = requires(I i) {
+    Caption_Text(i);
+};
+
+static_assert(Erases_Section_By<T_Ini_Section> && !Erases_Section_By<T_Ini_Item_Index> &&
+              !Erases_Section_By<std::uint8_t>);
+static_assert(Reads_Item_By<T_Ini_Item_Index> && !Reads_Item_By<T_Ini_Section> &&
+              !Reads_Item_By<T_Caption_Index> && !Reads_Item_By<int>);
+static_assert(Writes_Item_By<T_Ini_Item_Index> && !Writes_Item_By<T_Caption_Index> &&
+              !Writes_Item_By<std::uint8_t>);
+static_assert(Gives_Caption_By<T_Caption_Index> && !Gives_Caption_By<T_Ini_Item_Index> &&
+              !Gives_Caption_By<int>);
+
+} // namespace
+
 TEST(Folders, DataFolderIsCreatedPrivateWhateverTheUmask) {
     T_Temp_Folder temp;
     mode_t old = ::umask(0);
@@ -93,7 +127,7 @@ TEST(Folders, ConfigurationFallsBackOnTheProgramFolder) {
 
 TEST_F(Ini_Test, MissingFileReadsDefaultsAndIsNotCreated) {
     for (std::uint8_t i = 0; i < Ini_Items.size(); ++i)
-        EXPECT_EQ(Ini_ReadItem(i), "");
+        EXPECT_EQ(Ini_ReadItem(static_cast<T_Ini_Item_Index>(i)), "");
     EXPECT_EQ(Ini_Read_Integer("TFennatropeAgentMain_Form", "Top", 42), 42);
     EXPECT_FALSE(File_Exists(Cfg));
 }
