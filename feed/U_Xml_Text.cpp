@@ -210,8 +210,10 @@ public:
 private:
     const char* Begin;
     const char* End;
-    // Names of the general entities the DOCTYPE declares.
+    // Names of the general entities the DOCTYPE declares, sorted once it has been read: a
+    // document may declare a million of them and refer to them a million times.
     std::vector<std::string_view> Declared;
+    bool Doctype_Seen = false;
 
     static const char* Find(const char* from, const char* to, char c) {
         return from < to ? static_cast<const char*>(std::memchr(from, c, to - from)) : nullptr;
@@ -244,11 +246,12 @@ private:
         for (std::string_view predefined : {"amp", "lt", "gt", "quot", "apos"})
             if (name == predefined)
                 return true;
-        return std::find(Declared.begin(), Declared.end(), name) != Declared.end();
+        return std::binary_search(Declared.begin(), Declared.end(), name);
     }
 
     // Past the markup that starts at lt; nullptr when an attribute value in it holds a
-    // reference that is not allowed.
+    // reference that is not allowed, or when it is a second DOCTYPE (no XML document has two,
+    // and each would cost another sort of the names).
     const char* Skip_Markup(const char* lt) {
         if (Starts(lt, "<!--"))
             return After(lt + 4, "-->");
@@ -256,8 +259,12 @@ private:
             return After(lt + 9, "]]>");
         if (Starts(lt, "<?"))
             return After(lt + 2, "?>");
-        if (Starts(lt, "<!"))
+        if (Starts(lt, "<!")) {
+            if (Doctype_Seen)
+                return nullptr;
+            Doctype_Seen = true;
             return Skip_Doctype(lt);
+        }
         char quote = 0;
         for (const char* s = lt + 1; s < End; ++s) {
             if (quote) {
@@ -296,13 +303,14 @@ private:
             } else if (*s == '>') {
                 ++s;
                 if (depth == 0)
-                    return s;
+                    break;
                 --depth;
             } else {
                 ++s;
             }
         }
-        return End;
+        std::sort(Declared.begin(), Declared.end());
+        return s;
     }
 
     const char* Skip_Ignored_Section(const char* s) {

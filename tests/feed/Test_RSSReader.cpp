@@ -270,6 +270,11 @@ INSTANTIATE_TEST_SUITE_P(
                         "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<html><body>"
                         "Back&nbsp;soon</body></html>",
                         rr_Failed, ""},
+        // No XML document has two: the second would declare what the first did not.
+        T_Document_Case{"second_doctype",
+                        "<!DOCTYPE rss [<!ENTITY a \"a\">]><!DOCTYPE rss [<!ENTITY nbsp \"\">]>" +
+                            Rss(Nbsp_Item),
+                        rr_Failed, ""},
         // What is not a reference, or names a declared one, reads as it always did.
         T_Document_Case{"declared_entity_stays_as_written",
                         "<!DOCTYPE rss [<!ENTITY nbsp \"&#160;\">]>" + Rss(Nbsp_Item), rr_New_Data,
