@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -118,6 +119,17 @@ bool Fuzz_Feed(std::string_view input) {
     if (!held)
         return Broken("no list after a read");
     const T_RSS_Array copy = *held;
+    // The copy-free reading of a body the caller owns comes to the same.
+    {
+        T_RSS_Reader in_place("http://127.0.0.1:1/unused");
+        std::string body(input);
+        if (in_place.Read_Reply(body) != first)
+            return Broken("Read_Reply and Parse_Feed disagree on the result");
+        std::shared_ptr<const T_RSS_Array> items;
+        in_place.Get_Items(items);
+        if (!items || !Same_Items(*items, copy))
+            return Broken("Read_Reply and Parse_Feed disagree on the items");
+    }
     std::string link;
     for (std::size_t i = 0; i < copy.size() && i < INT_MAX; ++i) {
         reader.Get_Link(static_cast<int>(i), link);
@@ -214,6 +226,38 @@ bool Put_File(const std::string& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+// The lines of a text, split at every "\r" and "\n".
+std::vector<std::string_view> Lines_Of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        std::size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return lines;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Whether after holds every line of before in the same order, but for one line at most (the
+// written key's); lines added in between do not matter.
+bool Keeps_Lines(std::string_view before, std::string_view after) {
+    const std::vector<std::string_view> old_lines = Lines_Of(before);
+    const std::vector<std::string_view> new_lines = Lines_Of(after);
+    std::size_t at = 0;
+    int missing = 0;
+    for (std::string_view line : old_lines) {
+        std::size_t found = at;
+        while (found < new_lines.size() && new_lines[found] != line)
+            ++found;
+        if (found == new_lines.size()) {
+            ++missing;
+            continue;
+        }
+        at = found + 1;
+    }
+    return missing <= 1;
+}
+
 bool Fuzz_Ini(std::string_view input) {
     static T_Ini_Folder folder;
     // The configuration may have been bound to the program folder by a folder that vanished.
@@ -248,6 +292,10 @@ bool Fuzz_Ini(std::string_view input) {
     Ini_LoadPlacement(again);
     if (!(again == placed))
         return Broken("writing the nickname changed the placement");
+    // What a person wrote stays: the write changed one line or added some.
+    std::string written;
+    if (!Read_Whole_File(cfg, written) || !Keeps_Lines(input, written))
+        return Broken("writing the nickname lost a line of the file");
 
     // Any password survives the file as it is.
     const std::string password(input.substr(0, 64));
