@@ -239,23 +239,40 @@ std::vector<std::string_view> Lines_Of(std::string_view text) {
 }
 
 // Whether after holds every line of before in the same order, but for one line at most (the
-// written key's); lines added in between do not matter.
+// written key's, or the one a NUL byte ends, where a new section goes); lines added in between
+// do not matter. The earliest match of each prefix and the latest of each suffix of before
+// tell in one pass each whether some line can be left out.
 bool Keeps_Lines(std::string_view before, std::string_view after) {
     const std::vector<std::string_view> old_lines = Lines_Of(before);
     const std::vector<std::string_view> new_lines = Lines_Of(after);
-    std::size_t at = 0;
-    int missing = 0;
-    for (std::string_view line : old_lines) {
-        std::size_t found = at;
-        while (found < new_lines.size() && new_lines[found] != line)
-            ++found;
-        if (found == new_lines.size()) {
-            ++missing;
-            continue;
-        }
-        at = found + 1;
+    const std::size_t n = old_lines.size(), m = new_lines.size();
+    const std::size_t none = SIZE_MAX;
+    // prefix[i]: where in after the first i lines of before end at the earliest.
+    std::vector<std::size_t> prefix(n + 1, none);
+    prefix[0] = 0;
+    for (std::size_t i = 0, at = 0; i < n; ++i) {
+        while (at < m && new_lines[at] != old_lines[i])
+            ++at;
+        if (at == m)
+            break;
+        prefix[i + 1] = ++at;
     }
-    return missing <= 1;
+    if (prefix[n] != none)
+        return true;
+    // suffix[i]: where in after the lines of before from i on start at the latest.
+    std::vector<std::size_t> suffix(n + 1, none);
+    suffix[n] = m;
+    for (std::size_t i = n, at = m; i > 0; --i) {
+        while (at > 0 && new_lines[at - 1] != old_lines[i - 1])
+            --at;
+        if (at == 0)
+            break;
+        suffix[i - 1] = --at;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (prefix[k] != none && suffix[k + 1] != none && prefix[k] <= suffix[k + 1])
+            return true;
+    return false;
 }
 
 bool Fuzz_Ini(std::string_view input) {
