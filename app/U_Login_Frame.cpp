@@ -17,18 +17,17 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
 
     Warning_L = named(new QLabel(this), "Warning_L");
     Warning_L->setWordWrap(true);
-    Label1 = named(new QLabel(QStringLiteral("User name:"), this), "Label1");
+    Label1 = named(new QLabel(tr("User name:"), this), "Label1");
     Username_E = named(new QLineEdit(this), "Username_E");
-    Label2 = named(new QLabel(QStringLiteral("Password:"), this), "Label2");
+    Label2 = named(new QLabel(tr("Password:"), this), "Label2");
     Password_E = named(new QLineEdit(this), "Password_E");
     Password_E->setEchoMode(QLineEdit::Password);
     Password_E->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    Login_B = named(new QPushButton(QStringLiteral("Login"), this), "Login_B");
-    Reg_B = named(new QPushButton(QStringLiteral("Free online sign up"), this), "Reg_B");
-    Wrong_Login_L = named(
-        new QLabel(QStringLiteral("The username and/or password you specified are not correct. "),
-                   this),
-        "Wrong_Login_L");
+    Login_B = named(new QPushButton(tr("Login"), this), "Login_B");
+    Reg_B = named(new QPushButton(tr("Free online sign up"), this), "Reg_B");
+    Wrong_Login_L =
+        named(new QLabel(tr("The username and/or password you specified are not correct. "), this),
+              "Wrong_Login_L");
     Wrong_Login_L->setWordWrap(true);
     QFont notice_font(QStringLiteral("Tahoma"));
     notice_font.setStyleHint(QFont::SansSerif);
@@ -86,7 +85,7 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
 
 void TLogin_Frame::ResetWarning() {
     Warning_L->setText(
-        QStringLiteral("You need to login with your site cretentials to view your notifications"));
+        tr("You need to login with your site cretentials to view your notifications"));
     UpdateLoginButton();
 }
 
@@ -124,7 +123,7 @@ void TLogin_Frame::Set_Busy(bool busy) {
     Busy = busy;
     if (busy)
         Show_Problem({});
-    Login_B->setText(busy ? QStringLiteral("Signing in\u2026") : QStringLiteral("Login"));
+    Login_B->setText(busy ? tr("Signing in\u2026") : tr("Login"));
     if (busy)
         setCursor(Qt::BusyCursor);
     else

@@ -75,7 +75,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     resize(578, 439);
 
     // ActionList1
-    auto make_action = [this](const char* name, const char* category, const char* caption,
+    auto make_action = [this](const char* name, const char* category, const QString& caption,
                               void (TFennatropeAgentMain_Form::*handler)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
@@ -83,22 +83,23 @@ void TFennatropeAgentMain_Form::Build_Components() {
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
-    Restore_A = make_action("Restore_A", "Tray", "Show agent",
+    Restore_A = make_action("Restore_A", "Tray", tr("Show agent"),
                             &TFennatropeAgentMain_Form::Restore_AExecute);
-    Exit_A = make_action("Exit_A", "File", "Exit", &TFennatropeAgentMain_Form::Exit_AExecute);
-    About_A = make_action("About_A", "Help", "About", &TFennatropeAgentMain_Form::About_AExecute);
+    Exit_A = make_action("Exit_A", "File", tr("Exit"), &TFennatropeAgentMain_Form::Exit_AExecute);
+    About_A =
+        make_action("About_A", "Help", tr("About"), &TFennatropeAgentMain_Form::About_AExecute);
     Logout_A =
-        make_action("Logout_A", "File", "Logout", &TFennatropeAgentMain_Form::Logout_AExecute);
-    Full_Exit_A = make_action("Full_Exit_A", "File", "Full_Exit_A",
+        make_action("Logout_A", "File", tr("Logout"), &TFennatropeAgentMain_Form::Logout_AExecute);
+    Full_Exit_A = make_action("Full_Exit_A", "File", tr("Full_Exit_A"),
                               &TFennatropeAgentMain_Form::Full_Exit_AExecute);
-    Minimize_A = make_action("Minimize_A", "File", "Minimize",
+    Minimize_A = make_action("Minimize_A", "File", tr("Minimize"),
                              &TFennatropeAgentMain_Form::Minimize_AExecute);
-    Refresh_A = make_action("Refresh_A", "File", "Refresh now",
+    Refresh_A = make_action("Refresh_A", "File", tr("Refresh now"),
                             &TFennatropeAgentMain_Form::Refresh_AExecute);
     Refresh_A->setShortcut(QKeySequence::Refresh);
     Refresh_A->setShortcutContext(Qt::WindowShortcut);
     addAction(Refresh_A);
-    auto make_check = [this](const char* name, const char* caption,
+    auto make_check = [this](const char* name, const QString& caption,
                              void (TFennatropeAgentMain_Form::*handler)(bool)) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
@@ -108,9 +109,9 @@ void TFennatropeAgentMain_Form::Build_Components() {
                 [this, handler](bool checked) { (this->*handler)(checked); });
         return a;
     };
-    Autostart_A =
-        make_check("Autostart_A", "Start at login", &TFennatropeAgentMain_Form::Autostart_AExecute);
-    Keyring_A = make_check("Keyring_A", "Keep the password in the desktop keyring",
+    Autostart_A = make_check("Autostart_A", tr("Start at login"),
+                             &TFennatropeAgentMain_Form::Autostart_AExecute);
+    Keyring_A = make_check("Keyring_A", tr("Keep the password in the desktop keyring"),
                            &TFennatropeAgentMain_Form::Keyring_AExecute);
     // Ctrl+Q ends the program from the window whatever the desktop offers.
     Exit_A->setShortcut(QKeySequence::Quit);
@@ -119,7 +120,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
 
     // MainMenu1
     menuBar()->setObjectName("MainMenu1");
-    File1 = menuBar()->addMenu("&File");
+    File1 = menuBar()->addMenu(tr("&File"));
     File1->setObjectName("File1");
     Minimize1 = Make_Item("Minimize1", Minimize_A, File1);
     N2 = Make_Separator("N2", File1);
@@ -141,7 +142,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     connect(File1, &QMenu::aboutToShow, this,
             [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
     ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable());
-    Help1 = menuBar()->addMenu("&Help");
+    Help1 = menuBar()->addMenu(tr("&Help"));
     Help1->setObjectName("Help1");
     About1 = Make_Item("About1", About_A, Help1);
     Help1->addAction(About1);
@@ -186,7 +187,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     h->resizeSection(1, 150);
     h->resizeSection(2, 100);
     notes->addWidget(Notifications_LV, 1);
-    PageControl1->addTab(MyProjects_TS, "Notifications");
+    PageControl1->addTab(MyProjects_TS, tr("Notifications"));
 
     Products_Feed_TS = new QWidget;
     Products_Feed_TS->setObjectName("Products_Feed_TS");
@@ -196,7 +197,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     RSS_LV = Make_List("RSS_LV", RSS_Model, Products_Feed_TS);
     RSS_LV->header()->setSectionResizeMode(QHeaderView::Stretch);
     products->addWidget(RSS_LV);
-    PageControl1->addTab(Products_Feed_TS, "Products feed");
+    PageControl1->addTab(Products_Feed_TS, tr("Products feed"));
     PageControl1->setCurrentIndex(0);
 
     Panel1 = new QFrame(central);
@@ -230,8 +231,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     connect(Notifications_LV, &QAbstractItemView::clicked, this,
             &TFennatropeAgentMain_Form::Notifications_LVClick);
     connect(RSS_LV, &QAbstractItemView::clicked, this, &TFennatropeAgentMain_Form::RSS_LVClick);
-    Notifications_LV->setAccessibleName("Notifications");
-    RSS_LV->setAccessibleName("Products feed");
+    Notifications_LV->setAccessibleName(tr("Notifications"));
+    RSS_LV->setAccessibleName(tr("Products feed"));
     for (QTreeView* v : {Notifications_LV, RSS_LV}) {
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);
