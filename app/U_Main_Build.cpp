@@ -9,6 +9,8 @@
 #include "U_Program_Icon.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +51,39 @@ QAction* Make_Separator(const char* name, QObject* parent) {
     s->setSeparator(true);
     return s;
 }
+
+// Sizes the notification list's "Date-time" and "Sender" columns from the view's font, at once
+// and again whenever the font changes, so that a date-time fits at any font size.
+class T_Column_Fitter : public QObject {
+public:
+    explicit T_Column_Fitter(QTreeView* view) : QObject(view), View(view) {
+        view->installEventFilter(this);
+        Fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == View && event->type() == QEvent::FontChange)
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fit() {
+        QHeaderView* header = View->header();
+        const QFontMetrics metrics = View->fontMetrics();
+        // The site's own date-time text, shown as it comes: a long one, at least the header.
+        const int padding = 2 * metrics.averageCharWidth();
+        const int date_time =
+            metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + padding;
+        header->resizeSection(1, std::max(date_time, header->sectionSizeHint(1)));
+        // About fourteen characters: the 100 pixels of the original design at its usual font.
+        const int sender = 14 * metrics.averageCharWidth();
+        header->resizeSection(2, std::max(sender, header->sectionSizeHint(2)));
+    }
+
+    QTreeView* View;
+};
 
 QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* parent) {
     auto* v = new QTreeView(parent);
@@ -176,7 +213,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     notes->setContentsMargins(0, 0, 0, 0);
     Login_Frame1 = new TLogin_Frame(MyProjects_TS);
     Login_Frame1->setObjectName("Login_Frame1");
-    Login_Frame1->setMinimumHeight(117);
+    // Room for the panel's rows and its notices: about 117 pixels at the usual font.
+    Login_Frame1->setMinimumHeight(7 * Login_Frame1->fontMetrics().lineSpacing());
     Login_Frame1->hide();
     notes->addWidget(Login_Frame1, 0, Qt::AlignTop);
     Notifications_Model = new T_Notifications_Model(this);
@@ -184,8 +222,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     QHeaderView* h = Notifications_LV->header();
     h->setStretchLastSection(false);
     h->setSectionResizeMode(0, QHeaderView::Stretch);
-    h->resizeSection(1, 150);
-    h->resizeSection(2, 100);
+    new T_Column_Fitter(Notifications_LV);
     notes->addWidget(Notifications_LV, 1);
     PageControl1->addTab(MyProjects_TS, tr("Notifications"));
 
@@ -204,13 +241,18 @@ void TFennatropeAgentMain_Form::Build_Components() {
     Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setFixedHeight(26);
+    // As high as a line of the status text: about 26 pixels at the usual font, more at a larger
+    // one.
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(14, 1, 6, 1);
     bar->setSpacing(12);
     Status_L = new QLabel(Panel1);
     Status_L->setObjectName("Status_L");
     Status_L->setAutoFillBackground(true);
+    Status_L->setMargin(3);
+    // Its name is what it says; what it is, apart.
+    Status_L->setAccessibleDescription(tr("Connection state, refresh interval and last refresh"));
     bar->addWidget(Status_L);
     User_Name_L = new QLabel(Panel1);
     User_Name_L->setObjectName("User_Name_L");
@@ -232,7 +274,11 @@ void TFennatropeAgentMain_Form::Build_Components() {
             &TFennatropeAgentMain_Form::Notifications_LVClick);
     connect(RSS_LV, &QAbstractItemView::clicked, this, &TFennatropeAgentMain_Form::RSS_LVClick);
     Notifications_LV->setAccessibleName(tr("Notifications"));
+    Notifications_LV->setAccessibleDescription(
+        tr("Your notifications from the site; Enter opens the selected one in the browser"));
     RSS_LV->setAccessibleName(tr("Products feed"));
+    RSS_LV->setAccessibleDescription(
+        tr("New and modified products; Enter opens the selected one in the browser"));
     for (QTreeView* v : {Notifications_LV, RSS_LV}) {
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);

@@ -4,6 +4,7 @@
 
 #include "U_Main.h"
 
+#include "U_Contrast.h"
 #include "U_Failure_Text.h"
 #include "U_List_Models.h"
 #include "U_Login_Frame.h"
@@ -117,8 +118,12 @@ void TFennatropeAgentMain_Form::UpdateStatus() {
         text += QStringLiteral(" \u2013 ") + Failure_Text(RSS_Reader->Last_Failure());
     Status_L->setText(text);
     QPalette p = Status_L->palette();
-    p.setColor(QPalette::Window,
-               Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red));
+    const QColor background =
+        Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red);
+    p.setColor(QPalette::Window, background);
+    // A dark theme's light text is hard to read on the red.
+    p.setColor(QPalette::WindowText,
+               Readable_On(palette().color(QPalette::WindowText), background));
     Status_L->setPalette(p);
     Main_Timer->setInterval(interval);
     Next_Try = QDateTime::currentDateTime().addMSecs(interval);

@@ -1,6 +1,7 @@
 #include "U_About.h"
 
 #include "U_CheckUpdate.h"
+#include "U_Contrast.h"
 #include "U_Ini.h"
 #include "U_Jpeg.h"
 #include "U_Msg_Box.h"
@@ -49,7 +50,11 @@ void Make_Link(QLabel* label, bool bold) {
     font.setUnderline(true);
     font.setBold(bold);
     label->setFont(font);
-    Set_Text_Colour(label, Qt::blue);
+    // The theme's link colour, made darker or lighter where it would not stand out from the
+    // background (a light theme's blue on a dark one).
+    const QPalette& palette = label->palette();
+    Set_Text_Colour(label,
+                    Readable_On(palette.color(QPalette::Link), palette.color(QPalette::Window)));
     label->setCursor(Qt::PointingHandCursor);
 }
 
@@ -108,6 +113,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Ini_Path_E->setObjectName(QStringLiteral("Ini_Path_E"));
     Ini_Path_E->setGeometry(3, 22, 322, 21);
     Ini_Path_E->setReadOnly(true);
+    Ini_Path_E->setAccessibleName(tr("Path to configuration file"));
     QPalette edit_palette = Ini_Path_E->palette();
     edit_palette.setColor(QPalette::Base, edit_palette.color(QPalette::Button));
     Ini_Path_E->setPalette(edit_palette);
@@ -147,6 +153,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Check_Status_L->hide();
     for (QLabel* clickable : {www_main_l, www_agent_l, www_doc_l, New_Version_L})
         clickable->installEventFilter(this);
+    // The links' names are their addresses; what a click does is said apart.
+    www_main_l->setAccessibleDescription(tr("Opens the site in the browser"));
+    www_agent_l->setAccessibleDescription(tr("Opens the download site in the browser"));
+    www_doc_l->setAccessibleDescription(tr("Opens the documentation in the browser"));
+    New_Version_L->setAccessibleDescription(tr("Opens the download page in the browser"));
 
     setTabOrder(OKButton, PageControl1);
     OKButton->setFocus();

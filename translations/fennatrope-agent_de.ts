@@ -204,6 +204,26 @@
         <source>Failed to connect to site!</source>
         <translation>Verbindung zur Website fehlgeschlagen!</translation>
     </message>
+    <message>
+        <source>Path to configuration file</source>
+        <translation>Pfad zur Konfigurationsdatei</translation>
+    </message>
+    <message>
+        <source>Opens the site in the browser</source>
+        <translation>Öffnet die Website im Browser</translation>
+    </message>
+    <message>
+        <source>Opens the download site in the browser</source>
+        <translation>Öffnet die Download-Website im Browser</translation>
+    </message>
+    <message>
+        <source>Opens the documentation in the browser</source>
+        <translation>Öffnet die Dokumentation im Browser</translation>
+    </message>
+    <message>
+        <source>Opens the download page in the browser</source>
+        <translation>Öffnet die Download-Seite im Browser</translation>
+    </message>
 </context>
 <context>
     <name>TExtTrayIcon</name>
@@ -358,24 +378,24 @@
         <source>Hide agent</source>
         <translation>Agent ausblenden</translation>
     </message>
+    <message>
+        <source>Connection state, refresh interval and last refresh</source>
+        <translation>Verbindungsstatus, Aktualisierungsintervall und letzte Aktualisierung</translation>
+    </message>
+    <message>
+        <source>Your notifications from the site; Enter opens the selected one in the browser</source>
+        <translation>Ihre Benachrichtigungen von der Website; die Eingabetaste öffnet die gewählte im Browser</translation>
+    </message>
+    <message>
+        <source>New and modified products; Enter opens the selected one in the browser</source>
+        <translation>Neue und geänderte Produkte; die Eingabetaste öffnet das gewählte im Browser</translation>
+    </message>
 </context>
 <context>
     <name>TLogin_Frame</name>
     <message>
-        <source>User name:</source>
-        <translation>Benutzername:</translation>
-    </message>
-    <message>
-        <source>Password:</source>
-        <translation>Passwort:</translation>
-    </message>
-    <message>
         <source>Login</source>
         <translation>Anmelden</translation>
-    </message>
-    <message>
-        <source>Free online sign up</source>
-        <translation>Kostenlos online registrieren</translation>
     </message>
     <message>
         <source>The username and/or password you specified are not correct. </source>
@@ -388,6 +408,31 @@
     <message>
         <source>Signing in…</source>
         <translation>Anmeldung läuft…</translation>
+    </message>
+    <message>
+        <source>&amp;User name:</source>
+        <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+        <source>&amp;Password:</source>
+        <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+        <source>Free online &amp;sign up</source>
+        <translation>Kostenlos online &amp;registrieren</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Alt+L</source>
+        <comment>the key of the Login button</comment>
+        <translation>Alt+A</translation>
     </message>
 </context>
 <context>

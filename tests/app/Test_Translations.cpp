@@ -252,6 +252,11 @@ private slots:
                          "die Download-Seite im Browser zu öffnen!"));
         box = About("3");
         QCOMPARE(box->Check_Status_L->text(), QString("Die Version ist aktuell"));
+        // The box keeps its fixed size: the longer German texts still fit inside their panels.
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->isVisibleTo(box))
+                QVERIFY2(label->parentWidget()->rect().contains(label->geometry()),
+                         qPrintable(label->objectName()));
     }
 
     void apiVersionMessageInGerman() {
