@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
-            form->show();
+            // --hidden starts in the tray; without one the window is the only way in.
+            if (!Start_Hidden || !form->Can_Hide_In_Tray())
+                form->show();
             status = app.exec();
         }
         qCDebug(Log_App) << "ended with status" << status;

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
@@ -218,6 +219,22 @@ private slots:
         Form->Refresh_A->trigger();
         Form->Main_TimerTimer(); // waits for the tick that is queued already
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), before + 1);
+    }
+
+    // The tray menu names what its first item will do, and offers the usual items.
+    void trayMenuSaysShowOrHide() {
+        Create();
+        QStringList texts;
+        for (QAction* a : Form->TrayPopupMenu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts,
+                 (QStringList{"Show agent", "Refresh now", "Start at login", "About", "Exit"}));
+        QVERIFY(Form->AutostartA1->isCheckable());
+        Form->show();
+        QCOMPARE(Form->RestoreA1->text(), QString("Hide agent"));
+        Form->hide();
+        QCOMPARE(Form->RestoreA1->text(), QString("Show agent"));
     }
 
     // New notifications while the window is hidden: a count on the icon and a notification that
