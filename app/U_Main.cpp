@@ -198,7 +198,7 @@ void TFennatropeAgentMain_Form::UpdateView() {
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
     Connecting = true;
-    Status_L->setText("Connecting to " + QString::fromUtf8(Base_URL()) + "\u2026");
+    Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
     // The stored user is still signed in: the stored list stands until the site answers.
     if (API_Module->Is_Login_Saved()) {
         if (auto stored = API_Module->Read_Stored_Copy())
@@ -217,8 +217,8 @@ void TFennatropeAgentMain_Form::Ask_For_Stored_Password() {
     Login_Frame1->Username_E->setText(QString::fromUtf8(login));
     Login_Frame1->Password_E->setFocus();
     Login_Frame1->Show_Problem(
-        "Your password is kept in the desktop keyring, which is locked or not available. "
-        "Enter the password to sign in.");
+        tr("Your password is kept in the desktop keyring, which is locked or not available. "
+           "Enter the password to sign in."));
 }
 
 // ---- Signing in and out -----------------------------------------------------------------
@@ -332,8 +332,9 @@ void TFennatropeAgentMain_Form::Refresh_AExecute() {
 void TFennatropeAgentMain_Form::Autostart_AExecute(bool checked) {
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     if (!Set_Autostart(checked, program)) {
-        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
-                             "Unable to write to " + QString::fromStdString(Autostart_File()));
+        QMessageBox::warning(
+            this, QString::fromUtf8(Application_Title()),
+            tr("Unable to write to %1").arg(QString::fromStdString(Autostart_File())));
     }
     Autostart_A->setChecked(Autostart_Enabled());
 }
@@ -346,16 +347,18 @@ void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
         Show_Error(e);
     }
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
+    const QString why = QCoreApplication::translate("Keyring", Keyring_Result_Text(done.Keyring));
     if (!done.Done)
+        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
+                             (checked ? tr("The password could not be moved to the desktop keyring "
+                                           "(%1); nothing was changed.")
+                                      : tr("The password could not be moved out of the desktop "
+                                           "keyring (%1); nothing was changed."))
+                                 .arg(why));
+    else if (done.Keyring != kr_OK)
         QMessageBox::warning(
             this, QString::fromUtf8(Application_Title()),
-            QString("The password could not be moved %1 the desktop keyring (%2); nothing was "
-                    "changed.")
-                .arg(checked ? "to" : "out of", Keyring_Result_Text(done.Keyring)));
-    else if (done.Keyring != kr_OK)
-        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
-                             QString("A copy of the password stayed in the desktop keyring (%1).")
-                                 .arg(Keyring_Result_Text(done.Keyring)));
+            tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
 }
 
 bool TFennatropeAgentMain_Form::FormCloseQuery() {

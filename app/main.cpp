@@ -10,6 +10,7 @@
 #include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
+#include "U_Translations.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
         app.setQuitOnLastWindowClosed(false);
         app.setApplicationName("fennatrope-agent");
         app.setDesktopFileName("fennatrope-agent");
+        // Before the first window: every text is translated as it is made.
+        if (!Install_Translations())
+            qCDebug(Log_App) << "no translation for" << QLocale::system().uiLanguages();
         Set_Application_Title("Fennatrope agent");
         Set_Page_Opener(Shell_Open);
         // Every window of the program, dialogs included, carries its icon.

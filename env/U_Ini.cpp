@@ -3,6 +3,7 @@
 #include "U_Files.h"
 #include "U_Ini_Text.h"
 #include "U_PW.h"
+#include "U_Tr.h"
 
 #include <SimpleIni.h>
 
@@ -145,7 +146,7 @@ const std::array<T_Ini_Item, 4> Ini_Items = {{
 }};
 
 E_Ini_Write::E_Ini_Write(const std::string& path)
-    : std::runtime_error("Unable to write to " + path) {}
+    : std::runtime_error(Fill_Args(Translate("Ini", "Unable to write to %1"), {path})) {}
 
 // ---- The open configuration -------------------------------------------------------------
 
