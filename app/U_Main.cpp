@@ -57,6 +57,10 @@ public:
     bool Is_Sizeable() const override { return W.minimumSize() != W.maximumSize(); }
     int Min_Width() const override { return W.minimumWidth(); }
     int Min_Height() const override { return W.minimumHeight(); }
+    // Every Wayland compositor places top-level windows itself.
+    bool Is_Placeable() const override {
+        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
 
 private:
     QPoint Position() const { return W.isVisible() ? W.pos() : Hidden_Position; }
