@@ -105,9 +105,12 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
             &TFennatropeAgentMain_Form::TrayIcon1Click);
     Tray_Icon->setContextMenu(TrayPopupMenu);
     // Shown even while the desktop has no tray yet: one that starts later still gets the icon.
-    // The platforms without a desktop (the widget tests) have nothing to show it in.
+    // The platforms without a desktop (the widget tests) have nothing to show it in. Nor has
+    // Wayland without a D-Bus tray at start: Qt's only other icon is an X11 one.
     const QString platform = QGuiApplication::platformName();
-    if (platform != u"offscreen" && platform != u"minimal")
+    const bool no_tray_ever =
+        platform.startsWith(QLatin1String("wayland")) && !TExtTrayIcon::Tray_Available();
+    if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
         Tray_Icon->show();
 
     Login_Rejected = false;
