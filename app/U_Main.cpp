@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,12 @@ const char* const Agent_Title = "Fennatrope agent";
 // enough that a site that answers promptly is never caught half-way, short enough that the
 // window appears at once whatever the site does.
 constexpr int First_Answer_Patience_Ms = 50;
+
+// Wayland compositors place windows themselves and keep a minimized window's state to
+// themselves.
+bool On_Wayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // The placement rules of the configuration, applied to this window. Positions are those of the
 // outer frame (what move() and pos() use); sizes are the client area's, so a window restored
@@ -57,10 +66,7 @@ public:
     bool Is_Sizeable() const override { return W.minimumSize() != W.maximumSize(); }
     int Min_Width() const override { return W.minimumWidth(); }
     int Min_Height() const override { return W.minimumHeight(); }
-    // Every Wayland compositor places top-level windows itself.
-    bool Is_Placeable() const override {
-        return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    }
+    bool Is_Placeable() const override { return !On_Wayland(); }
 
 private:
     QPoint Position() const { return W.isVisible() ? W.pos() : Hidden_Position; }
@@ -108,8 +114,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     // The platforms without a desktop (the widget tests) have nothing to show it in. Nor has
     // Wayland without a D-Bus tray at start: Qt's only other icon is an X11 one.
     const QString platform = QGuiApplication::platformName();
-    const bool no_tray_ever =
-        platform.startsWith(QLatin1String("wayland")) && !TExtTrayIcon::Tray_Available();
+    const bool no_tray_ever = On_Wayland() && !TExtTrayIcon::Tray_Available();
     if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
         Tray_Icon->show();
 
@@ -252,6 +257,10 @@ bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
 }
 
 void TFennatropeAgentMain_Form::ShowAgentWindow() {
+    // Wayland lets a client minimize its window but never restore it: only a window mapped anew
+    // comes back.
+    if (std::exchange(Minimized_Unseen, false) && isVisible())
+        hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -259,7 +268,7 @@ void TFennatropeAgentMain_Form::ShowAgentWindow() {
 }
 
 void TFennatropeAgentMain_Form::TrayIcon1Click() {
-    if (isVisible() && !isMinimized())
+    if (isVisible() && !isMinimized() && !Minimized_Unseen)
         AppMinimize();
     else
         ShowAgentWindow();
@@ -356,10 +365,32 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
         });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
         Close_About_Box();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        // The user has the window in front again, from wherever the desktop restored it.
+        Minimized_Unseen = false;
+}
+
+void TFennatropeAgentMain_Form::Window_State_Asked(Qt::WindowState state) {
+    // Qt on Wayland takes a minimize back at once, since the compositor never tells when the
+    // window is restored: the widget sees no state change at all, only the window hears it.
+    if (state != Qt::WindowMinimized || Exiting || !On_Wayland())
+        return;
+    Minimized_Unseen = true;
+    if (Can_Hide_In_Tray())
+        QTimer::singleShot(0, this, [this] {
+            if (Minimized_Unseen)
+                AppMinimize();
+        });
+    else
+        Close_About_Box();
 }
 
 void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The window exists from the first show on and stays for the widget's life.
+    if (!Shown_Once && windowHandle())
+        connect(windowHandle(), &QWindow::windowStateChanged, this,
+                &TFennatropeAgentMain_Form::Window_State_Asked);
     if (Centre_On_First_Show && !Shown_Once) {
         if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
