@@ -26,7 +26,7 @@ limit=${WAYLAND_SESSION_TIMEOUT:-20}
 windows() {
     [[ -n ${WAYLAND_DISPLAY:-} ]] || { echo "$0 windows: not inside a Wayland session" >&2; return 2; }
     # weston's scene graph: a view line naming the window, then its position line.
-    weston-debug scene-graph 2>/dev/null | awk '
+    timeout "$limit" weston-debug scene-graph 2>/dev/null | awk '
         /role xdg_toplevel,/ && / top-level window / {
             line = $0
             sub(/.* top-level window \047/, "", line)
@@ -154,7 +154,7 @@ pids+=($!)
 export WAYLAND_DISPLAY=$socket
 wait_for "weston" "${pids[-1]}" test -S "$dir/$socket"
 # The desktop shell's panel shows that the shell client has started as well.
-panel_shown() { weston-debug scene-graph 2>/dev/null | grep -q 'panel for output'; }
+panel_shown() { timeout 5 weston-debug scene-graph 2>/dev/null | grep -q 'panel for output'; }
 wait_for "weston's desktop shell" "${pids[-1]}" panel_shown
 
 if ((with_tray)); then
