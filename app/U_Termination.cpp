@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int Watched_Signals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int Watched_Signals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::size_t Watched_Count = std::size(Watched_Signals);
 
 // The handler may only do what is safe in a signal handler: write the signal's number into a
@@ -40,20 +40,9 @@ void Give_Back() {
     Pipe_Read = Pipe_Write = -1;
 }
 
-} // namespace
-
-T_Termination_Watch::T_Termination_Watch(QObject* parent) : QObject(parent) {}
-
-T_Termination_Watch::~T_Termination_Watch() {
-    if (!Installed)
-        return;
-    delete Notifier;
-    Give_Back();
-}
-
-bool T_Termination_Watch::Install() {
-    if (Installed || Pipe_Write >= 0)
-        return Installed;
+bool Take_Signals() {
+    if (Pipe_Write >= 0)
+        return false;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
@@ -77,10 +66,23 @@ bool T_Termination_Watch::Install() {
         }
         Taken[i] = true;
     }
-    Installed = true;
-    Notifier = new QSocketNotifier(Pipe_Read, QSocketNotifier::Read);
-    connect(Notifier, &QSocketNotifier::activated, this, &T_Termination_Watch::Read_Signals);
     return true;
+}
+
+} // namespace
+
+T_Termination_Watch::T_Termination_Watch(QObject* parent) : QObject(parent) {
+    if (!Take_Signals())
+        return;
+    Notifier = new QSocketNotifier(Pipe_Read, QSocketNotifier::Read, this);
+    connect(Notifier, &QSocketNotifier::activated, this, &T_Termination_Watch::Read_Signals);
+}
+
+T_Termination_Watch::~T_Termination_Watch() {
+    if (!Notifier)
+        return;
+    delete Notifier;
+    Give_Back();
 }
 
 void T_Termination_Watch::Read_Signals() {

@@ -10,11 +10,9 @@
 #include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
-#include "U_Termination.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDebug>
 
@@ -80,15 +78,6 @@ int main(int argc, char** argv) {
                     << "an activation token";
                 Run_With_Activation_Token(token, [form] { form->WMBACT2LIFENOTIFY(); });
             });
-        // Sessions without session management (every Wayland session, systemd) end their
-        // programs with SIGTERM: the agent ends as Exit ends it, placement saved.
-        T_Termination_Watch termination;
-        QObject::connect(&termination, &T_Termination_Watch::Requested, form, [form](int signal) {
-            qCDebug(Log_App) << "ending on signal" << signal;
-            form->Exit_A->trigger();
-        });
-        if (!termination.Install())
-            qCWarning(Log_App) << "cannot watch the termination signals";
         if (!listener.Listen(lock.Socket_Path()))
             qCWarning(Log_App) << "cannot listen on" << lock.Socket_Path().c_str()
                                << "- a second start will not show this window";
@@ -96,11 +85,13 @@ int main(int argc, char** argv) {
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
-            Run_With_Activation_Token(QString::fromStdString(activation_token), [&] {
-                form->show();
-                if (!activation_token.empty())
-                    form->activateWindow();
-            });
+            // --hidden starts in the tray; without one the window is the only way in.
+            if (!Start_Hidden || !form->Can_Hide_In_Tray())
+                Run_With_Activation_Token(QString::fromStdString(activation_token), [&] {
+                    form->show();
+                    if (!activation_token.empty())
+                        form->activateWindow();
+                });
             status = app.exec();
         }
         qCDebug(Log_App) << "ended with status" << status;

@@ -34,7 +34,7 @@ private slots:
         QFETCH(int, signal_number);
         T_Termination_Watch watch;
         QSignalSpy requested(&watch, &T_Termination_Watch::Requested);
-        QVERIFY(watch.Install());
+        QVERIFY(watch.Is_Watching());
         // Without the watch this would end the test program.
         QCOMPARE(::raise(signal_number), 0);
         QVERIFY(requested.wait(5000));
@@ -48,7 +48,7 @@ private slots:
         QVERIFY(child >= 0);
         if (child == 0) {
             T_Termination_Watch watch;
-            if (!watch.Install())
+            if (!watch.Is_Watching())
                 ::_exit(3);
             ::raise(SIGTERM);
             ::raise(SIGTERM);
@@ -67,21 +67,21 @@ private slots:
         const auto term = Handler_Of(SIGTERM), interrupt = Handler_Of(SIGINT);
         {
             T_Termination_Watch watch;
-            QVERIFY(watch.Install());
+            QVERIFY(watch.Is_Watching());
             QVERIFY(Handler_Of(SIGHUP) == SIG_IGN);
             QVERIFY(Handler_Of(SIGTERM) != term);
             QVERIFY(Handler_Of(SIGINT) != interrupt);
-            // One watch per process.
+            // One watch per process at a time: a second one takes nothing away from the first.
             T_Termination_Watch second;
-            QVERIFY(!second.Install());
+            QVERIFY(!second.Is_Watching());
         }
         QVERIFY(Handler_Of(SIGHUP) == SIG_IGN);
         QVERIFY(Handler_Of(SIGTERM) == term);
         QVERIFY(Handler_Of(SIGINT) == interrupt);
         ::signal(SIGHUP, SIG_DFL);
-        // Installed again once the first one went.
+        // Watching again once the first one went.
         T_Termination_Watch again;
-        QVERIFY(again.Install());
+        QVERIFY(again.Is_Watching());
     }
 };
 
