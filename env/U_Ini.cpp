@@ -274,6 +274,15 @@ void Ini_LoadPlacement(T_Placement_Window& w) {
         w.Set_Maximized();
         return;
     }
+    if (!w.Is_Placeable()) {
+        // The window system chooses the place; the size still comes back, whatever Top holds,
+        // since Top is only written where windows can be placed.
+        if (w.Is_Sizeable()) {
+            w.Set_Width(std::max(Ini_Read_Integer(s, "Width", 2 * w.Min_Width()), w.Min_Width()));
+            w.Set_Height(std::max(Ini_Read_Integer(s, "Height", w.Min_Height()), w.Min_Height()));
+        }
+        return;
+    }
     int top = Ini_Read_Integer(s, "Top", 0);
     if (top == 0) {
         // No placement stored yet: a first start opens centred at a comfortable default size.
@@ -292,10 +301,16 @@ void Ini_LoadPlacement(T_Placement_Window& w) {
 
 void Ini_SavePlacement(const T_Placement_Window& w) {
     const std::string s = w.Class_Name();
-    // One replacement of the file for all five keys, in their documented order.
-    Modify({{s, "Top", std::to_string(w.Top())},
-            {s, "Left", std::to_string(w.Left())},
-            {s, "Width", std::to_string(w.Width())},
-            {s, "Height", std::to_string(w.Height())},
-            {s, "Maximized", w.Is_Maximized() ? "1" : "0"}});
+    // One replacement of the file for all five keys, in their documented order. A position
+    // that the window system made up would overwrite the one stored where windows can be
+    // placed: Top and Left then stay as they are.
+    std::vector<T_Change> changes;
+    if (w.Is_Placeable()) {
+        changes.push_back({s, "Top", std::to_string(w.Top())});
+        changes.push_back({s, "Left", std::to_string(w.Left())});
+    }
+    changes.push_back({s, "Width", std::to_string(w.Width())});
+    changes.push_back({s, "Height", std::to_string(w.Height())});
+    changes.push_back({s, "Maximized", w.Is_Maximized() ? "1" : "0"});
+    Modify(changes);
 }
