@@ -12,8 +12,8 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "Agent_World.h"
 #include "Build_Config.h"
-#include "Temp_Folder.h"
 #include "Test_Site.h"
 
 #include <QAbstractButton>
@@ -32,8 +32,8 @@
 
 namespace {
 
-const char* const Anna = "anna";
-const char* const Anna_Password = "pw-anna";
+const char* const Anna = T_Agent_World::User;
+const char* const Anna_Password = T_Agent_World::Password;
 
 QLocale German() {
     return QLocale(QLocale::German, QLocale::Germany);
@@ -109,8 +109,8 @@ QString Without_Digits(QString text) {
 class Test_Translations : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<T_Temp_Folder> Temp;
-    std::unique_ptr<T_Test_Site> Site;
+    T_Agent_World World;
+    std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
 
     void Store_User(const char* password) {
@@ -157,31 +157,13 @@ class Test_Translations : public QObject {
     }
 
 private slots:
-    void init() {
-        Temp = std::make_unique<T_Temp_Folder>();
-        Init_Folders(*Temp / "prog/", *Temp / "data/");
-        Ini_Open();
-        Site = std::make_unique<T_Test_Site>();
-        QVERIFY(Site->Start() != 0);
-        Site->Add_User(Anna, Anna_Password);
-        Site->Set_Notifications(Anna, Make_Notifications_Json(3));
-        Site->Set_Feed(Make_Feed_Xml(4));
-        Set_Site_Addresses({Site->Base_URL(), Site->Base_URL(), Site->Base_URL(), ""});
-        Online_Mode = T_Online_Mode{};
-        Debug_Mode = false;
-        Prog_Ver_Major = 1;
-        Prog_Ver_Minor = 3;
-        Prog_Ver_Text = "1.3";
-    }
+    void init() { QVERIFY(World.Start()); }
     void cleanup() {
         Remove_Translations();
         Form.reset();
         Close_About_Box();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Ini_Close();
-        Site.reset();
-        Temp.reset();
-        Set_Site_Addresses(Built_In_Site_Addresses());
+        World.Stop();
     }
 
     void onlyLanguagesWithATranslationLoad_data() {
