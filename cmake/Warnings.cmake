@@ -12,13 +12,15 @@ if(FENNATROPE_SANITIZE)
 endif()
 
 # Every library is instrumented for libFuzzer's coverage and checked by both sanitizers; the
-# fuzz programs themselves add libFuzzer's main.
+# fuzz programs themselves add libFuzzer's main. clang 14 cannot emit the function-type check's
+# prologue into a coroutine's split parts once coverage is on ("Cannot represent a difference
+# across sections"), so that one check stays off in this build.
 if(FENNATROPE_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "FENNATROPE_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
-                        -fno-sanitize-recover=all
+                        -fno-sanitize-recover=all -fno-sanitize=function
                         -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan_ignore.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
