@@ -52,6 +52,13 @@ window() {
 }
 has_window() { window "$@" >/dev/null; }
 has_no_window() { ! window "$@" >/dev/null; }
+# save NAME: writes the picture on standard input to docs/NAME.png. A screenshot's few hundred
+# colours fit a palette, which makes the file a fifth as big; the metadata would only make every
+# run differ.
+save() {
+    convert - -strip "PNG8:$docs/$1.png"
+    echo "$docs/$1.png"
+}
 # crop NAME X Y W H: the screen's rectangle, as docs/NAME.png
 crop() {
     local name=$1 x=$2 y=$3 w=$4 h=$5 full
@@ -59,8 +66,7 @@ crop() {
     ((y < 0)) && { h=$((h + y)); y=0; }
     sleep 0.5 # let the last paint reach the screen
     full=$(desktop-session shot "full-$name")
-    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage "$docs/$name.png"
-    echo "$docs/$name.png"
+    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage png:- | save "$name"
 }
 # crop_window NAME CLASS TYPE TITLE [LEFT TOP RIGHT BOTTOM]: the window with a margin around it
 crop_window() {
@@ -218,8 +224,7 @@ shot_tray() {
     wait_for "tooltip gone" has_no_window fennatrope-agent TOOLTIP
     tray_icon icon_offline "$cx" "$cy"
     convert "$work"/icon_{online,badge,offline}.png -scale 400% -bordercolor '#d6d6d6' -border 6 \
-        +append "$docs/tray_icons.png"
-    echo "$docs/tray_icons.png"
+        +append png:- | save tray_icons
 
     # Qt shows the tooltip once the pointer rests on the icon after moving onto it.
     xdotool mousemove "$cx" "$cy"
