@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Makes the screenshots under docs/ in the virtual desktop (desktop-session). Rerun it after a
+# Makes the screenshots under docs/ in the virtual desktop (desktop-session): the agent itself,
+# in debug mode against the demo site (fennatrope-test-site on 127.0.0.1:8000). Rerun it after a
 # widget changes; it builds what it needs first.
 #   tools/screenshots.sh [SHOT...]     default: every shot; see "shots" below for the names
 # BUILD_DIR (default build) is the build folder; DESKTOP_SESSION_PROGRAM overrides where
 # desktop-session is looked for.
 #
-# To add a shot: write a function shot_NAME that runs inside the session (start the scene, wait
-# for its window, call crop_window), and add "NAME:TRAY" to the shots list.
+# To add a shot: write a function shot_NAME that runs inside the session (start the site and the
+# agent, bring the agent into the state to show, call crop or crop_window), and add "NAME:TRAY" to
+# the shots list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -14,19 +16,22 @@ me=tools/screenshots.sh
 build=$(realpath -m "${BUILD_DIR:-build}")
 docs=$root/docs
 
-# NAME:TRAY, TRAY being the tray kind of the session the shot needs.
+# NAME:TRAY[:SCREEN], TRAY being the tray kind of the session the shot needs, SCREEN the size of
+# its screen (default 1024x768).
 shots=(
-    login_panel:xembed
-    login_panel_rejected:xembed
-    balloon_notification:sni
-    balloon_xembed:xembed
+    login:xembed
     agent:sni
+    # A narrow screen keeps the notification close to the icon in the bar.
+    notification:sni:480x360
+    tray:xembed
+    balloon_xembed:xembed
 )
 
 die() { echo "$me: $*" >&2; exit 1; }
 
 # ---- inside the session -----------------------------------------------------------------------
-scenes=$build/tools/fennatrope-shot-scenes
+agent=$build/app/fennatrope-agent
+site=$build/tools/fennatrope-test-site
 limit=30
 
 wait_for() { # WHAT COMMAND...: polls COMMAND until it succeeds
@@ -36,13 +41,23 @@ wait_for() { # WHAT COMMAND...: polls COMMAND until it succeeds
         sleep 0.1
     done
 }
-window_of_type() { # TYPE [CLASS]: "X Y W H" of the first visible window of that type
-    desktop-session windows "${2:-.}" | awk -v t="$1" '$6 == t { print $2, $3, $4, $5; exit }'
+# window CLASS TYPE [TITLE]: "ID X Y W H" of the first visible window of that class and type whose
+# title begins with TITLE. The XEmbed tray icon and its menu are untitled NORMAL windows of the
+# agent, so its main window is found by its title.
+window() {
+    desktop-session windows "$1" | awk -v type="$2" -v title="${3:-}" '
+        { name = ""; for (i = 7; i <= NF; i++) name = name (i > 7 ? " " : "") $i }
+        $6 == type && (title == "" || index(name, title) == 1) { print $1, $2, $3, $4, $5; f = 1; exit }
+        END { exit !f }'
 }
-has_window() { [[ -n $(window_of_type "$@") ]]; }
-start_scene() { # SCENE: runs the scene program in the background
-    "$scenes" "$1" >"$DESKTOP_SESSION_SHOTS/scene.out" 2>&1 &
-    wait_for "scene $1" grep -qx ready "$DESKTOP_SESSION_SHOTS/scene.out"
+has_window() { window "$@" >/dev/null; }
+has_no_window() { ! window "$@" >/dev/null; }
+# save NAME: writes the picture on standard input to docs/NAME.png. A screenshot's few hundred
+# colours fit a palette, which makes the file a fifth as big; the metadata would only make every
+# run differ.
+save() {
+    convert - -strip "PNG8:$docs/$1.png"
+    echo "$docs/$1.png"
 }
 # crop NAME X Y W H: the screen's rectangle, as docs/NAME.png
 crop() {
@@ -51,87 +66,195 @@ crop() {
     ((y < 0)) && { h=$((h + y)); y=0; }
     sleep 0.5 # let the last paint reach the screen
     full=$(desktop-session shot "full-$name")
-    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage "$docs/$name.png"
-    echo "$docs/$name.png"
+    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage png:- | save "$name"
 }
-# crop_window NAME TYPE CLASS [LEFT TOP RIGHT BOTTOM]: the window with a margin around it
+# crop_window NAME CLASS TYPE TITLE [LEFT TOP RIGHT BOTTOM]: the window with a margin around it
 crop_window() {
-    local name=$1 x y w h
-    read -r x y w h <<<"$(window_of_type "$2" "$3")"
-    [[ -n ${h:-} ]] || die "no $2 window of $3"
-    local l=${4:-8} t=${5:-8} r=${6:-8} b=${7:-8}
+    local name=$1 id x y w h
+    read -r id x y w h <<<"$(window "$2" "$3" "$4")"
+    [[ -n ${h:-} ]] || die "no $3 window of $2 titled $4"
+    local l=${5:-8} t=${6:-8} r=${7:-8} b=${8:-8}
     crop "$name" $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
+# The title bar of the window manager sits above the window's own area.
+crop_main_window() { crop_window "$1" fennatrope-agent NORMAL "Fennatrope agent" 4 30 4 4; }
 
-shot_login_panel() {
-    start_scene login
-    wait_for "login window" has_window NORMAL fennatrope-shot-scenes
-    # The title bar of the window manager sits above the window's own area.
-    crop_window login_panel NORMAL fennatrope-shot-scenes 4 30 4 4
+# ---- the demo site and the agent --------------------------------------------------------------
+start_site() { # NOTIFICATIONS: the demo site where the debug build looks for its site
+    # Another server sharing the port would answer some of the agent's requests.
+    if (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; then
+        die "127.0.0.1:8000 is taken by another program"
+    fi
+    "$site" --port 8000 --user demo:demo --notifications "$1" --products 12 >"$work/site.out" 2>&1 &
+    site_pid=$!
+    wait_for "demo site" grep -q listening "$work/site.out"
+}
+stop_site() { kill "$site_pid" && wait "$site_pid" 2>/dev/null || true; }
+# start_agent [OPTION...]: the agent in debug mode with a configuration folder of the session's
+# own; --verbose, so that the steps below can wait for its exchanges with the site.
+start_agent() {
+    mkdir -p "$work/config" && chmod 700 "$work/config"
+    XDG_CONFIG_HOME=$work/config "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
+    agent_pid=$!
+}
+# SIGTERM ends the agent as Exit does.
+stop_agent() { kill "$agent_pid" && wait "$agent_pid" 2>/dev/null || true; }
+# stored TEXT: the notification file holds TEXT
+stored() { grep -q "$1" "$work/config/Fennatrope/demo_notifications.txt"; }
+# logged PATTERN: how many lines of the agent's diagnostics match
+logged() { grep -c "$1" "$work/agent.out" || true; }
+logged_more() { (($(logged "$1") > $2)); } # PATTERN COUNT
+# sign_in USER PASSWORD: types the pair into the login panel and presses Enter
+sign_in() {
+    local id
+    wait_for "agent window" has_window fennatrope-agent NORMAL "Fennatrope agent"
+    read -r id _ <<<"$(window fennatrope-agent NORMAL "Fennatrope agent")"
+    xdotool windowactivate --sync "$id"
+    xdotool type --delay 30 "$1"
+    xdotool key Tab
+    xdotool type --delay 30 "$2"
+    xdotool key Return
+}
+# Starts the site and the agent and signs in as the demo user.
+start_signed_in() {
+    start_site 6
+    start_agent "$@"
+    sign_in demo demo
+    wait_for "sign-in" stored 'Message 6'
+}
+# Ends the signed-in agent and starts it again in the tray (--hidden) while two more
+# notifications wait on the site: "New notification!" with a body, and a badge on the tray icon.
+restart_with_news() {
+    stop_agent
+    stop_site
+    start_site 8
+    start_agent --hidden
+    wait_for "the new notifications" stored 'Message 8'
 }
 
-shot_login_panel_rejected() {
-    start_scene login-rejected
-    wait_for "login window" has_window NORMAL fennatrope-shot-scenes
-    crop_window login_panel_rejected NORMAL fennatrope-shot-scenes 4 30 4 4
+# ---- the shots --------------------------------------------------------------------------------
+
+# The main window signed out (docs/login_panel.png), then after a refused sign-in
+# (docs/login_panel_rejected.png).
+shot_login() {
+    start_site 6
+    start_agent
+    wait_for "agent window" has_window fennatrope-agent NORMAL "Fennatrope agent"
+    wait_for "first refresh" logged_more 'feed/: status' 0
+    crop_main_window login_panel
+    sign_in bob secret
+    wait_for "refused sign-in" logged_more 'get_api_ver/?format=json: status' 0
+    crop_main_window login_panel_rejected
 }
 
-shot_balloon_notification() {
-    # The notification (top right) and the icon in the bar (top left) are far apart: the shot is
-    # the top strip of the screen.
-    start_scene balloon
-    wait_for "notification" has_window NOTIFICATION
-    local x y w h
-    read -r x y w h <<<"$(window_of_type NOTIFICATION)"
-    crop balloon_notification 0 0 $((x + w + 10)) $((y + h + 10))
-}
-
-shot_balloon_xembed() {
-    start_scene balloon
-    wait_for "balloon" has_window TOOLTIP fennatrope-shot-scenes
-    local x y w h
-    read -r x y w h <<<"$(window_of_type TOOLTIP fennatrope-shot-scenes)"
-    # Down to the bottom of the screen, where the tray holds the icon.
-    local bottom
-    bottom=$(xwininfo -root | awk '/Height:/ { print $2 }')
-    crop balloon_xembed $((x - 40)) $((y - 10)) $((w + 50 + 30)) $((bottom - y + 10))
-}
-
-# The real agent in debug mode against the demo site: docs/main_window.png (signed in),
-# docs/products_feed.png and docs/about_box.png (with a newer version published).
+# Signed in: docs/main_window.png, docs/file_menu.png, docs/products_feed.png and
+# docs/about_box.png (with a newer version published).
 shot_agent() {
-    local agent=$build/app/fennatrope-agent site=$build/tools/fennatrope-test-site
-    local config=$DESKTOP_SESSION_SHOTS/config
-    mkdir -p "$config" && chmod 700 "$config"
     local major minor token
     major=$(sed -n 's/^#define FENNATROPE_VERSION_MAJOR //p' "$build/generated/Build_Config.h")
     minor=$(sed -n 's/^#define FENNATROPE_VERSION_MINOR //p' "$build/generated/Build_Config.h")
     token=$(sed -n 's/^#define FENNATROPE_VALIDATE_TOKEN "\(.*\)"$/\1/p' "$build/generated/Build_Config.h")
+    # In debug mode the agent reads its version file next to the program.
     printf '<AGENT_VERSION><MAJOR>%s</MAJOR><MINOR>%s</MINOR><VALIDATE_XML>%s</VALIDATE_XML></AGENT_VERSION>\n' \
         "$major" $((minor + 1)) "$token" >"$build/app/agentversion.xml"
-    "$site" --port 8000 --user demo:demo --notifications 6 --products 12 >"$DESKTOP_SESSION_SHOTS/site.out" 2>&1 &
-    wait_for "demo site" grep -q listening "$DESKTOP_SESSION_SHOTS/site.out"
-    XDG_CONFIG_HOME=$config "$agent" Debug >"$DESKTOP_SESSION_SHOTS/agent.out" 2>&1 &
-    wait_for "agent window" has_window NORMAL fennatrope-agent
-    local win
-    win=$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" { print $1; exit }')
-    xdotool windowactivate --sync "$win"
-    xdotool type --delay 30 demo
-    xdotool key Tab
-    xdotool type --delay 30 demo
-    xdotool key Return
-    wait_for "sign-in" test -s "$config/Fennatrope/demo_notifications.txt"
-    crop_window main_window NORMAL fennatrope-agent 4 30 4 4
+    start_signed_in
+    crop_main_window main_window
+
+    # The File menu, down to its last item.
+    local id x y w h mx my mw mh
+    read -r id x y w h <<<"$(window fennatrope-agent NORMAL "Fennatrope agent")"
+    xdotool key alt+f
+    wait_for "File menu" has_window fennatrope-agent DROPDOWN_MENU
+    read -r _ mx my mw mh <<<"$(window fennatrope-agent DROPDOWN_MENU)"
+    crop file_menu $((x - 4)) $((y - 30)) $((w + 8)) $((my + mh + 8 - (y - 30)))
+    # The first Escape closes the menu, the second leaves the menu bar.
+    xdotool key Escape
+    wait_for "File menu closed" has_no_window fennatrope-agent DROPDOWN_MENU
+    xdotool key Escape
+
     xdotool key ctrl+Tab
-    crop_window products_feed NORMAL fennatrope-agent 4 30 4 4
+    crop_main_window products_feed
     xdotool key --delay 200 alt+h Return
-    wait_for "About box" sh -c "desktop-session windows fennatrope-agent | grep -q ' About\$'"
+    wait_for "About box" has_window fennatrope-agent DIALOG About
+    crop_window about_box fennatrope-agent DIALOG About 4 30 4 4
+}
+
+# "New notification!" with its body as the notification service shows it (dunst, top right),
+# beside the tray icon with its badge in the D-Bus tray's bar (top left):
+# docs/notification_body.png, the top strip of the screen.
+shot_notification() {
+    start_signed_in
+    restart_with_news
+    wait_for "notification" has_window . NOTIFICATION
     local x y w h
-    read -r x y w h <<<"$(desktop-session windows fennatrope-agent | awk '$NF == "About" { print $2, $3, $4, $5; exit }')"
-    crop about_box $((x - 4)) $((y - 30)) $((w + 8)) $((h + 34))
+    read -r _ x y w h <<<"$(window . NOTIFICATION)"
+    crop notification_body 0 0 $((x + w + 10)) $((y + h + 10))
+}
+
+# tray_icon NAME X Y: the icon centred at X Y and its place in the tray, as $work/NAME.png
+tray_icon() {
+    sleep 0.5
+    convert "$(desktop-session shot "full-$1")" -crop "24x32+$(($2 - 12))+$(($3 - 16))" +repage \
+        "$work/$1.png"
+}
+# The menu of an XEmbed tray icon is an untitled NORMAL window, as the icon is, only taller.
+tray_menu_open() {
+    desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" && $5 > 40 { f = 1 } END { exit !f }'
+}
+
+# The XEmbed tray: the icon online, with a badge and offline (docs/tray_icons.png, enlarged), and
+# the tooltip Qt draws over it while offline (docs/tray_tooltip.png).
+shot_tray() {
+    local cx cy failures
+    start_signed_in
+    read -r cx cy <<<"$(desktop-session tray-icon fennatrope-agent)"
+    tray_icon icon_online "$cx" "$cy"
+    restart_with_news
+    read -r cx cy <<<"$(desktop-session tray-icon fennatrope-agent)"
+    tray_icon icon_badge "$cx" "$cy"
+
+    # Refresh now from the tray menu (its second item) with the site gone.
+    stop_site
+    failures=$(logged ': failed')
+    xdotool mousemove "$cx" "$cy" click 3
+    wait_for "tray menu" tray_menu_open
+    xdotool key Down Down Return
+    wait_for "offline" logged_more ': failed' "$failures"
+    xdotool mousemove 400 300
+    wait_for "tooltip gone" has_no_window fennatrope-agent TOOLTIP
+    tray_icon icon_offline "$cx" "$cy"
+    convert "$work"/icon_{online,badge,offline}.png -scale 400% -bordercolor '#d6d6d6' -border 6 \
+        +append png:- | save tray_icons
+
+    # Qt shows the tooltip once the pointer rests on the icon after moving onto it.
+    xdotool mousemove "$cx" "$cy"
+    sleep 0.2
+    xdotool mousemove $((cx + 1)) "$cy"
+    wait_for "tooltip" has_window fennatrope-agent TOOLTIP
+    local x y screen_w screen_h
+    read -r _ x y _ _ <<<"$(window fennatrope-agent TOOLTIP)"
+    read -r screen_w screen_h < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { print w, $2 }')
+    crop tray_tooltip $((x - 10)) $((y - 10)) $((screen_w - x + 10)) $((screen_h - y + 10))
+}
+
+# Without a notification service (no session bus here) the agent falls back to Qt's own balloon,
+# drawn next to the XEmbed tray icon: docs/balloon_xembed.png.
+shot_balloon_xembed() {
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
+    start_signed_in
+    wait_for "balloon" has_window fennatrope-agent TOOLTIP
+    local x y w h bottom
+    read -r _ x y w h <<<"$(window fennatrope-agent TOOLTIP)"
+    # Down to the bottom of the screen, where the tray holds the icon.
+    bottom=$(xwininfo -root | awk '/Height:/ { print $2 }')
+    crop balloon_xembed $((x - 40)) $((y - 10)) $((w + 50 + 30)) $((bottom - y + 10))
 }
 
 if [[ ${1:-} == --inside ]]; then
+    work=$DESKTOP_SESSION_SHOTS
+    # The pictures show the English texts and times, whatever the locale of who makes them.
+    export LC_ALL=C.UTF-8
+    unset LANGUAGE
     shot_"$2"
     exit 0
 fi
@@ -147,19 +270,35 @@ fi
 PATH=$(dirname "$session"):$PATH
 export PATH
 
+# The debug build's site is 127.0.0.1:8000, which tests and other programs on the machine may
+# use at the same time (cpp-httplib's servers even share a port). Where the system lets us, each
+# session gets a loopback of its own.
+ip=$(command -v ip || echo /usr/sbin/ip)
+isolate=(unshare --net)
+((EUID == 0)) || isolate=(unshare --map-root-user --net)
+if "${isolate[@]}" "$ip" link set lo up 2>/dev/null; then
+    isolate+=(sh -c '"$0" link set lo up && exec "$@"' "$ip")
+else
+    isolate=()
+fi
+
 cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target fennatrope-shot-scenes fennatrope-agent fennatrope-test-site
+cmake --build "$build" --target fennatrope-agent fennatrope-test-site
 mkdir -p "$docs"
 
 wanted=("$@")
 ((${#wanted[@]})) || wanted=("${shots[@]%%:*}")
 for name in "${wanted[@]}"; do
-    tray=""
-    for s in "${shots[@]}"; do [[ ${s%%:*} == "$name" ]] && tray=${s#*:}; done
+    tray="" screen=1024x768
+    for s in "${shots[@]}"; do
+        IFS=: read -r shot t size <<<"$s"
+        [[ $shot == "$name" ]] && { tray=$t; screen=${size:-$screen}; }
+    done
     [[ -n $tray ]] || die "unknown shot $name (known: ${shots[*]%%:*})"
     work=$(mktemp -d)
     # The session's own pictures and logs stay in a scratch folder; only the crops go to docs/.
-    "$session" --tray "$tray" --screenshot-dir "$work" -- "$root/$me" --inside "$name" \
+    "${isolate[@]}" "$session" --tray "$tray" --screen "${screen}x24" --screenshot-dir "$work" \
+        -- "$root/$me" --inside "$name" \
         || { rm -rf "$work"; die "shot $name failed"; }
     rm -rf "$work"
 done
