@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
-            form->show();
+            // --hidden leaves the agent in the notification area; without one the window is
+            // the only way back to it.
+            if (!Start_Hidden || !form->Can_Hide_In_Tray())
+                form->show();
             status = app.exec();
         }
         qCDebug(Log_App) << "ended with status" << status;
