@@ -133,6 +133,12 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
 
     T_Form_Placement placement(*this, Centre_On_First_Show, pos());
     Ini_LoadPlacement(placement);
+    // Centred before it is first shown, as a stored place is given: moved while it is being
+    // shown, the window lands with its client where its frame belongs, and its position then
+    // reads as the client's, one title bar lower than the frame at the next start.
+    if (Centre_On_First_Show)
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     UpdateView();
     if (!Ops->Ended(first_tick))
         Show_While_Connecting();
@@ -353,12 +359,6 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
 
 void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (Centre_On_First_Show && !Shown_Once) {
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-    }
     Shown_Once = true;
     Last_Frame_Position = pos();
 }
