@@ -198,6 +198,7 @@ void TFennatropeAgentMain_Form::Show_While_Connecting() {
         Notifications_LV->show();
         User_Name_L->setText(QString::fromUtf8(Caption_Text(cap_Login) + API_Module->Get_Login()));
         User_Name_L->show();
+        Logout_A->setEnabled(true);
     }
 }
 
