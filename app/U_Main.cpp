@@ -183,7 +183,8 @@ void TFennatropeAgentMain_Form::UpdateView() {
             Login_Frame1->Username_E->setFocus();
         User_Name_L->clear();
         User_Name_L->hide();
-        Logout_A->setEnabled(false);
+        // A sign-in asked for and not yet ended can be taken back: Logout signs out after it.
+        Logout_A->setEnabled(Sign_Ins_Pending > 0);
     }
 }
 
@@ -211,6 +212,7 @@ void TFennatropeAgentMain_Form::Login_Frame1Login_BClick(const QString& user,
     Login_Frame1->RememberAttempt();
     ++Sign_Ins_Pending;
     Login_Frame1->Set_Busy(true);
+    Logout_A->setEnabled(true);
     Ops->Wait_For(Ops->Push(0, [this, user, password] { return Sign_In(user, password); }));
 }
 
