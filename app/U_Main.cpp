@@ -1,6 +1,7 @@
 #include "U_Main.h"
 
 #include "U_About.h"
+#include "U_Autostart.h"
 #include "U_Ini.h"
 #include "U_List_Models.h"
 #include "U_Login_Frame.h"
@@ -10,6 +11,7 @@
 #include "U_Op_Queue.h"
 #include "U_Qt_Event_Loop.h"
 #include "U_Shell.h"
+#include "U_Termination.h"
 #include "U_URLs.h"
 
 #include <QAction>
@@ -118,11 +120,22 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     API_Module =
         std::make_unique<TAPI_Wrapper_DataModule>(Show_Info, T_Http_Settings{}, &Qt_Event_Loop());
 
-    // The end of the desktop session ends the agent as Exit would, placement saved.
+    // The end of the desktop session ends the agent as Exit would, placement saved; so do the
+    // signals that ask a process to end.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
         if (!Exiting)
             Exit_A->trigger();
     });
+    connect(new T_Termination_Watch(this), &T_Termination_Watch::Requested, this, [this] {
+        if (!Exiting)
+            Exit_A->trigger();
+    });
+    Autostart_A->setChecked(Autostart_Enabled());
+    Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
+    // What the user saw last time counts as seen: the badge counts what came since.
+    if (auto stored = API_Module->Read_Stored_Copy())
+        for (const T_Notification_Record& r : *stored)
+            Seen_Ids.insert(r.Id);
 
     Main_Timer->setInterval(Refresh_Interval());
     Main_Timer->start();
@@ -142,6 +155,8 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     UpdateView();
     if (!Ops->Ended(first_tick))
         Show_While_Connecting();
+    Ask_For_Stored_Password();
+    Update_Tray_Status();
 }
 
 void TFennatropeAgentMain_Form::FormDestroy() {
@@ -201,6 +216,17 @@ void TFennatropeAgentMain_Form::Show_While_Connecting() {
         User_Name_L->show();
         Logout_A->setEnabled(true);
     }
+}
+
+void TFennatropeAgentMain_Form::Ask_For_Stored_Password() {
+    const std::string& login = API_Module->Login_Needing_Password();
+    if (login.empty() || Online_Mode.Logged_In || !Login_Frame1->Username_E->text().isEmpty())
+        return;
+    Login_Frame1->Username_E->setText(QString::fromUtf8(login));
+    Login_Frame1->Password_E->setFocus();
+    Login_Frame1->Show_Problem(
+        "Your password is kept in the desktop keyring, which is locked or not available. "
+        "Enter the password to sign in.");
 }
 
 // ---- Signing in and out -----------------------------------------------------------------
@@ -307,6 +333,40 @@ void TFennatropeAgentMain_Form::About_AExecute() {
     Show_About_Box();
 }
 
+void TFennatropeAgentMain_Form::Refresh_AExecute() {
+    if (!Exiting)
+        Queue_Tick();
+}
+
+void TFennatropeAgentMain_Form::Autostart_AExecute(bool checked) {
+    const std::string program = QCoreApplication::applicationFilePath().toStdString();
+    if (!Set_Autostart(checked, program)) {
+        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
+                             "Unable to write to " + QString::fromStdString(Autostart_File()));
+    }
+    Autostart_A->setChecked(Autostart_Enabled());
+}
+
+void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
+    T_Keyring_Switch done;
+    try {
+        done = API_Module->Credentials().Set_Keyring_Enabled(checked);
+    } catch (const std::exception& e) {
+        Show_Error(e);
+    }
+    Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
+    if (!done.Done)
+        QMessageBox::warning(
+            this, QString::fromUtf8(Application_Title()),
+            QString("The password could not be moved %1 the desktop keyring (%2); nothing was "
+                    "changed.")
+                .arg(checked ? "to" : "out of", Keyring_Result_Text(done.Keyring)));
+    else if (done.Keyring != kr_OK)
+        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
+                             QString("A copy of the password stayed in the desktop keyring (%1).")
+                                 .arg(Keyring_Result_Text(done.Keyring)));
+}
+
 bool TFennatropeAgentMain_Form::FormCloseQuery() {
     // The end of the desktop session closes every window: the agent ends with it.
     if (qApp->isSavingSession() && !Exiting) {
@@ -358,12 +418,24 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
         });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
         Close_About_Box();
+    if (event->type() == QEvent::WindowStateChange) {
+        if (!isMinimized() && isVisible())
+            Mark_Seen();
+        Update_Restore_Text();
+    }
 }
 
 void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     Shown_Once = true;
     Last_Frame_Position = pos();
+    Mark_Seen();
+    Update_Restore_Text();
+}
+
+void TFennatropeAgentMain_Form::hideEvent(QHideEvent* event) {
+    QMainWindow::hideEvent(event);
+    Update_Restore_Text();
 }
 
 void TFennatropeAgentMain_Form::moveEvent(QMoveEvent* event) {

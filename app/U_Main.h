@@ -9,11 +9,13 @@
 #include "U_RSSReader.h"
 #include "U_TrayIcon.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPoint>
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -54,12 +56,20 @@ public:
     QMenu* TrayPopupMenu = nullptr;
     QAction* RestoreA1 = nullptr;
     QAction* N1 = nullptr;
+    QAction* RefreshA1 = nullptr;
+    QAction* AutostartA1 = nullptr;
+    QAction* AboutA2 = nullptr;
+    QAction* N3 = nullptr;
     QAction* CloseA1 = nullptr;
 
     QMenu* File1 = nullptr;
     QAction* Minimize1 = nullptr;
     QAction* N2 = nullptr;
+    QAction* Refresh1 = nullptr;
     QAction* Logout1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* Keyring1 = nullptr;
+    QAction* Autostart1 = nullptr;
     QAction* FullExitA1 = nullptr;
     // Exit in the window's own menu, for desktops without a notification area.
     QAction* ExitA1 = nullptr;
@@ -73,6 +83,12 @@ public:
     QAction* Logout_A = nullptr;
     QAction* Full_Exit_A = nullptr;
     QAction* Minimize_A = nullptr;
+    // Runs one tick now (F5), never inside a running one.
+    QAction* Refresh_A = nullptr;
+    // An entry in the desktop's autostart folder starts the agent in the tray at login.
+    QAction* Autostart_A = nullptr;
+    // The password lives in the desktop keyring instead of cfg.ini.
+    QAction* Keyring_A = nullptr;
 
     // ---- Members that are not components ----
     TExtTrayIcon* Tray_Icon = nullptr;
@@ -86,6 +102,9 @@ public:
     void ShowAgentWindow();
     void AppMinimize();
     void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind);
+    // The same with a body (plain text) and a page for the notification's Open action.
+    void Show_Balloon(const QString& text, const QString& body, TExtTrayIcon::TBalloonFlags kind,
+                      const QString& open_url);
 
     // ---- The refresh cycle ----
     // One tick; returns when it has ended (the timer itself starts ticks without waiting).
@@ -102,6 +121,9 @@ public:
     void Logout_AExecute();
     void Full_Exit_AExecute();
     void Minimize_AExecute();
+    void Refresh_AExecute();
+    void Autostart_AExecute(bool checked);
+    void Keyring_AExecute(bool checked);
     // The login panel's Login with the pair typed; returns once the sign-in has ended.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
@@ -120,6 +142,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -142,6 +165,17 @@ private:
     std::uint64_t Queue_Tick();
     // While the first tick still waits for a slow site: what is known so far.
     void Show_While_Connecting();
+    // A stored user whose password the keyring cannot give: the login panel asks for it.
+    void Ask_For_Stored_Password();
+
+    // ---- What the tray icon tells ----
+    // The icon (offline look, count of unseen notifications) and its tooltip.
+    void Update_Tray_Status();
+    // The window is shown: what it lists counts as seen.
+    void Mark_Seen();
+    // "New notification!" with the newest notification's sender and text, and an Open action.
+    void Announce_Notifications(const std::shared_ptr<const T_Notification_Array>& before);
+    void Update_Restore_Text();
 
     T_Op_Queue* Ops = nullptr;
     T_Notifications_Model* Notifications_Model = nullptr;
@@ -155,6 +189,13 @@ private:
     // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
     int Sign_Ins_Pending = 0;
     std::string Told_Store_Failure;
+    // Ids listed when the window was last shown; the others count on the tray icon's badge.
+    std::unordered_set<std::int32_t> Seen_Ids;
+    int Unseen = 0;
+    QDateTime Last_Success;
+    QDateTime Next_Try;
+    // Why the agent is offline, from the step that found it so.
+    T_Failure_Reason Offline_Reason;
 };
 
 // The URL rule of both lists: only an absolute http or https address is ever opened.

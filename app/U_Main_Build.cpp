@@ -32,6 +32,8 @@ QAction* Make_Item(const char* name, QAction* action, QObject* parent) {
         item->setText(action->text());
         item->setEnabled(action->isEnabled());
         item->setVisible(action->isVisible());
+        item->setCheckable(action->isCheckable());
+        item->setChecked(action->isChecked());
     };
     sync();
     QObject::connect(action, &QAction::changed, item, sync);
@@ -91,6 +93,25 @@ void TFennatropeAgentMain_Form::Build_Components() {
                               &TFennatropeAgentMain_Form::Full_Exit_AExecute);
     Minimize_A = make_action("Minimize_A", "File", "Minimize",
                              &TFennatropeAgentMain_Form::Minimize_AExecute);
+    Refresh_A = make_action("Refresh_A", "File", "Refresh now",
+                            &TFennatropeAgentMain_Form::Refresh_AExecute);
+    Refresh_A->setShortcut(QKeySequence::Refresh);
+    Refresh_A->setShortcutContext(Qt::WindowShortcut);
+    addAction(Refresh_A);
+    auto make_check = [this](const char* name, const char* caption,
+                             void (TFennatropeAgentMain_Form::*handler)(bool)) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        a->setProperty("category", "File");
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this,
+                [this, handler](bool checked) { (this->*handler)(checked); });
+        return a;
+    };
+    Autostart_A =
+        make_check("Autostart_A", "Start at login", &TFennatropeAgentMain_Form::Autostart_AExecute);
+    Keyring_A = make_check("Keyring_A", "Keep the password in the desktop keyring",
+                           &TFennatropeAgentMain_Form::Keyring_AExecute);
     // Ctrl+Q ends the program from the window whatever the desktop offers.
     Exit_A->setShortcut(QKeySequence::Quit);
     Exit_A->setShortcutContext(Qt::WindowShortcut);
@@ -102,13 +123,20 @@ void TFennatropeAgentMain_Form::Build_Components() {
     File1->setObjectName("File1");
     Minimize1 = Make_Item("Minimize1", Minimize_A, File1);
     N2 = Make_Separator("N2", File1);
+    Refresh1 = Make_Item("Refresh1", Refresh_A, File1);
+    Refresh1->setShortcut(Refresh_A->shortcut());
+    Refresh1->setShortcutContext(Qt::WidgetShortcut);
     Logout1 = Make_Item("Logout1", Logout_A, File1);
+    N4 = Make_Separator("N4", File1);
+    Keyring1 = Make_Item("Keyring1", Keyring_A, File1);
+    Autostart1 = Make_Item("Autostart1", Autostart_A, File1);
     FullExitA1 = Make_Item("FullExitA1", Full_Exit_A, File1);
     ExitA1 = Make_Item("ExitA1", Exit_A, File1);
     // Shows the shortcut; Exit_A itself answers it.
     ExitA1->setShortcut(Exit_A->shortcut());
     ExitA1->setShortcutContext(Qt::WidgetShortcut);
-    File1->addActions({Minimize1, N2, Logout1, FullExitA1, ExitA1});
+    File1->addActions(
+        {Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, FullExitA1, ExitA1});
     // Without a notification area the tray menu's Exit cannot be reached: the window offers it.
     connect(File1, &QMenu::aboutToShow, this,
             [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
@@ -123,8 +151,12 @@ void TFennatropeAgentMain_Form::Build_Components() {
     TrayPopupMenu->setObjectName("TrayPopupMenu");
     RestoreA1 = Make_Item("RestoreA1", Restore_A, TrayPopupMenu);
     N1 = Make_Separator("N1", TrayPopupMenu);
+    RefreshA1 = Make_Item("RefreshA1", Refresh_A, TrayPopupMenu);
+    AutostartA1 = Make_Item("AutostartA1", Autostart_A, TrayPopupMenu);
+    AboutA2 = Make_Item("AboutA2", About_A, TrayPopupMenu);
+    N3 = Make_Separator("N3", TrayPopupMenu);
     CloseA1 = Make_Item("CloseA1", Exit_A, TrayPopupMenu);
-    TrayPopupMenu->addActions({RestoreA1, N1, CloseA1});
+    TrayPopupMenu->addActions({RestoreA1, N1, RefreshA1, AutostartA1, AboutA2, N3, CloseA1});
     TrayPopupMenu->setDefaultAction(RestoreA1);
 
     auto* central = new QWidget(this);

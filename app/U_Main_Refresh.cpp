@@ -23,6 +23,9 @@ namespace {
 
 const char* const Agent_Title = "Fennatrope agent";
 
+// The longest text of a notification's body; desktops cut more anyway.
+constexpr qsizetype Body_Chars = 160;
+
 // Kinds of the exchanges in the queue: ticks are not queued twice.
 enum T_Op_Kind : int { op_Sign = 0, op_Tick = 1 };
 
@@ -77,9 +80,11 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
     T_Task<T_Refresh_Result> read = RSS_Reader->Read();
     switch (co_await read) {
     case rr_Failed:
+        Offline_Reason = RSS_Reader->Last_Failure();
         Online_Mode.Set_Online(false);
         break;
     case rr_New_Data: {
+        Last_Success = QDateTime::currentDateTime();
         RSS_Model->Clear();
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
@@ -90,12 +95,14 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         break;
     }
     case rr_No_Change:
+        Last_Success = QDateTime::currentDateTime();
         Online_Mode.Set_Online(true);
         break;
     default:
         break;
     }
     UpdateStatus();
+    Update_Tray_Status();
 }
 
 void TFennatropeAgentMain_Form::UpdateStatus() {
@@ -112,6 +119,7 @@ void TFennatropeAgentMain_Form::UpdateStatus() {
                Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red));
     Status_L->setPalette(p);
     Main_Timer->setInterval(interval);
+    Next_Try = QDateTime::currentDateTime().addMSecs(interval);
 }
 
 T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
@@ -126,18 +134,26 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
         Online_Mode.Set_Logged_In(false);
         break;
     case rr_Login_Rejected:
+        Last_Success = QDateTime::currentDateTime();
         Online_Mode.Set_Logged_In(false);
         Online_Mode.Set_Online(true);
         Login_Frame1->ShowWrongLogin(true);
         Login_Rejected = true;
         break;
-    case rr_New_Data:
+    case rr_New_Data: {
+        Last_Success = QDateTime::currentDateTime();
+        const auto before = Notifications_Model->Records();
         Online_Mode.Set_Logged_In(true);
         Online_Mode.Set_Online(true);
         FillNotifications();
-        ShowBalloon("New notification!", TExtTrayIcon::bfNone);
+        Announce_Notifications(before);
+        break;
+    }
+    case rr_No_Change:
+        Last_Success = QDateTime::currentDateTime();
         break;
     case rr_Offline_Copy:
+        Offline_Reason = API_Module->Last_Failure();
         Online_Mode.Set_Logged_In(true);
         Online_Mode.Set_Online(false);
         FillNotifications();
@@ -162,6 +178,7 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
     }
     Tell_Store_Failure();
     UpdateView();
+    Update_Tray_Status();
     co_return result;
 }
 
@@ -196,10 +213,110 @@ void TFennatropeAgentMain_Form::OnlineModeChange() {
 
 void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
                                             TExtTrayIcon::TBalloonFlags kind) {
-    Tray_Icon->BalloonHint = QString::fromUtf8(text);
+    Show_Balloon(QString::fromUtf8(text), {}, kind, {});
+}
+
+void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString& body,
+                                             TExtTrayIcon::TBalloonFlags kind,
+                                             const QString& open_url) {
+    Tray_Icon->BalloonHint = text;
     Tray_Icon->BalloonFlags = kind;
     Tray_Icon->BalloonTitle = Agent_Title;
-    Tray_Icon->ShowBalloonHint();
+    // A desktop notification wherever the desktop has a service for them, so that its
+    // do-not-disturb applies; Qt's own balloon only where there is none.
+    Tray_Icon->Show_Notification(text, body, kind, open_url);
+}
+
+// ---- What the tray icon tells -----------------------------------------------------------
+
+void TFennatropeAgentMain_Form::Announce_Notifications(
+    const std::shared_ptr<const T_Notification_Array>& before) {
+    const auto now = API_Module->Get_Notifications();
+    std::unordered_set<std::int32_t> known;
+    if (before)
+        for (const T_Notification_Record& r : *before)
+            known.insert(r.Id);
+    else
+        known = Seen_Ids;
+    std::vector<const T_Notification_Record*> arrived;
+    for (const T_Notification_Record& r : *now)
+        if (!known.count(r.Id))
+            arrived.push_back(&r);
+
+    QString body;
+    QString open_url;
+    if (!arrived.empty()) {
+        // The site lists the newest first.
+        const T_Notification_Record& newest = *arrived.front();
+        QString line = Site_Text(newest.Msg_Txt).simplified();
+        const QString sender = Site_Text(newest.Sender).simplified();
+        if (!sender.isEmpty())
+            line = sender + ": " + line;
+        if (line.size() > Body_Chars)
+            line = line.left(Body_Chars - 1) + u'\u2026';
+        body = line;
+        if (arrived.size() > 1)
+            body += "\n" + QString("and %1 more").arg(arrived.size() - 1);
+        if (Is_Web_Address(newest.Absolute_Url))
+            open_url = QString::fromUtf8(newest.Absolute_Url);
+    }
+    Show_Balloon("New notification!", body, TExtTrayIcon::bfNone, open_url);
+
+    if (isVisible() && !isMinimized()) {
+        Mark_Seen();
+    } else {
+        Unseen = 0;
+        for (const T_Notification_Record& r : *now)
+            Unseen += Seen_Ids.count(r.Id) ? 0 : 1;
+    }
+}
+
+void TFennatropeAgentMain_Form::Mark_Seen() {
+    Seen_Ids.clear();
+    if (const auto& shown = Notifications_Model->Records())
+        for (const T_Notification_Record& r : *shown)
+            Seen_Ids.insert(r.Id);
+    Unseen = 0;
+    Update_Tray_Status();
+}
+
+void TFennatropeAgentMain_Form::Update_Tray_Status() {
+    if (!Tray_Icon || !API_Module)
+        return;
+    // Before the first report the agent is not known to be offline.
+    const bool online = Online_Mode.Online || Online_Mode.First_Set;
+    Tray_Icon->Set_Status(online, Unseen);
+
+    const QLocale locale = QLocale::system();
+    QStringList lines{windowTitle()};
+    if (Connecting || Online_Mode.First_Set)
+        lines << "Connecting\u2026";
+    else if (online)
+        lines << "Online";
+    else if (Offline_Reason)
+        lines << "Offline: " + Failure_Text(Offline_Reason);
+    else
+        lines << "Offline";
+    if (Online_Mode.Logged_In) {
+        const auto& shown = Notifications_Model->Records();
+        const int count = shown ? static_cast<int>(shown->size()) : 0;
+        QString who = "Signed in as " + QString::fromUtf8(API_Module->Get_Login());
+        who += count == 1 ? QString(", 1 notification") : QString(", %1 notifications").arg(count);
+        if (Unseen > 0)
+            who += QString(" (%1 new)").arg(Unseen);
+        lines << who;
+    } else {
+        lines << "Not signed in";
+    }
+    if (Last_Success.isValid())
+        lines << "Last refresh " + locale.toString(Last_Success.time(), QLocale::ShortFormat);
+    if (!online && Next_Try.isValid())
+        lines << "Next try " + locale.toString(Next_Try.time(), QLocale::ShortFormat);
+    Tray_Icon->setToolTip(lines.join(u'\n'));
+}
+
+void TFennatropeAgentMain_Form::Update_Restore_Text() {
+    Restore_A->setText(isVisible() && !isMinimized() ? "Hide agent" : "Show agent");
 }
 
 // ---- Signing in and out -----------------------------------------------------------------

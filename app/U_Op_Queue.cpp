@@ -94,7 +94,7 @@ void T_Op_Queue::Wait_For(T_Id id, int patience_ms) {
         const auto limit = milliseconds(patience_ms);
         const auto began = steady_clock::now();
         patience.setSingleShot(true);
-        connect(&patience, &QTimer::timeout, &loop, [&] {
+        connect(&patience, &QTimer::timeout, &loop, [&loop, &patience, limit, began] {
             const auto silent =
                 steady_clock::now() - std::max(began, Qt_Event_Loop_Last_Activity());
             if (silent >= limit)

@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
-            // --hidden leaves the agent in the notification area; without one the window is
-            // the only way back to it.
+            // --hidden starts in the tray; without one the window is the only way in.
             if (!Start_Hidden || !form->Can_Hide_In_Tray())
                 form->show();
             status = app.exec();

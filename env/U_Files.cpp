@@ -1,6 +1,7 @@
 #include "U_Files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,11 +29,34 @@ std::string Folder_Of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a write replaces: path itself, or the file at the end of its chain of links when path
+// is a symbolic link, so that a link (into a dotfile repository, say) stays a link. False, errno
+// set, for a link that leads nowhere (ENOENT) or round in a loop (ELOOP): writing the link's
+// own place instead would quietly cut it.
+bool Write_Target(const std::string& path, std::string& target) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        // A missing file is created; anything else fails, if at all, where it is written.
+        target = path;
+        return true;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    target = resolved;
+    std::free(resolved);
+    return true;
+}
+
 } // namespace
 
-bool Write_File_Atomically(const std::string& path, std::string_view content, mode_t mode) {
+bool Write_File_Atomically(const std::string& link_or_file, std::string_view content, mode_t mode) {
+    std::string path;
+    if (!Write_Target(link_or_file, path))
+        return false;
     // A name of its own, not the target's name with a suffix: the target's name may already be
     // as long as a file name can be, and a longer temporary name would make every write fail.
+    // In the target's folder, so that the rename stays on one file system.
     std::string tmpl = Folder_Of(path) + "/.tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

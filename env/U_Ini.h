@@ -31,7 +31,7 @@ void Init_Folders(const std::string& program_folder, const std::string& data_fol
 enum T_Ini_Section : std::uint8_t { is_Options = 0, is_Curr_user = 1, is_View = 2 };
 
 struct T_Ini_Item {
-    std::uint8_t Section;
+    T_Ini_Section Section;
     const char* Key;
     const char* Default;
 };
@@ -57,10 +57,11 @@ void Ini_Close();
 std::string Ini_FilePath();
 
 // Every read reads the file; every write or erase has replaced the file when it returns.
-// Item ii_PW is stored encoded; the callers pass and receive the clear text.
-std::string Ini_ReadItem(std::uint8_t index);
-void Ini_WriteItem(std::uint8_t index, std::string_view value);
-void Ini_EraseSection(std::uint8_t index);
+// Item ii_PW is stored encoded; the callers pass and receive the clear text. The indexes are
+// typed, so a section index where an item belongs (or a byte) does not compile.
+std::string Ini_ReadItem(T_Ini_Item_Index index);
+void Ini_WriteItem(T_Ini_Item_Index index, std::string_view value);
+void Ini_EraseSection(T_Ini_Section index);
 
 // Names match without regard to letter case; a missing file, section or key gives the default.
 std::string Ini_Read_String(std::string_view section, std::string_view key, std::string_view def);

@@ -16,6 +16,6 @@ const std::array<TTxtRes_Record, 11> Caption_Table = {{
     {"cap_Error_Repo_Connect", "Error connect to server repository!"},
 }};
 
-std::string Caption_Text(std::uint8_t index) {
+std::string Caption_Text(T_Caption_Index index) {
     return Caption_Table.at(index).Text;
 }

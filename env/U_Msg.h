@@ -26,5 +26,5 @@ enum T_Caption_Index : std::uint8_t {
 
 extern const std::array<TTxtRes_Record, 11> Caption_Table;
 
-// The Text of a row; index 0 to 10.
-std::string Caption_Text(std::uint8_t index);
+// The Text of a row.
+std::string Caption_Text(T_Caption_Index index);

@@ -223,7 +223,7 @@ void TAboutBox::Show_Update_Status() {
         // From the event loop: the check is then over and may go.
         QTimer::singleShot(0, self.data(), [self] {
             if (self && self->Update_Check.Done()) {
-                const std::uint8_t result = self->Update_Check.Result();
+                const T_Update_Check_Result result = self->Update_Check.Result();
                 self->Update_Check.Reset();
                 self->Show_Update_Outcome(result);
             }
@@ -236,14 +236,14 @@ void TAboutBox::Show_Update_Status() {
         wait.exec();
 }
 
-void TAboutBox::Show_Update_Outcome(std::uint8_t result) {
-    if (result == 1) {
+void TAboutBox::Show_Update_Outcome(T_Update_Check_Result result) {
+    if (result == uc_New_Version) {
         New_Version_L->setText(QString::fromUtf8(Update_Message));
         // A fixed width makes the message wrap onto as many lines as it needs.
         New_Version_L->resize(210, New_Version_L->heightForWidth(210));
         New_Version_L->show();
         Check_Status_L->hide();
-    } else if (result == 2) {
+    } else if (result == uc_Up_To_Date) {
         New_Version_L->hide();
         Set_Caption(Check_Status_L, "Version is up-to-date");
         Check_Status_L->show();

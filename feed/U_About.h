@@ -1,6 +1,7 @@
 // The About box: name, version, links, the outcome of an update check and the configuration path.
 #pragma once
 
+#include "U_CheckUpdate.h"
 #include "U_Task.h"
 
 #include <QDialog>
@@ -61,9 +62,9 @@ signals:
 
 private:
     // The check in flight; it goes with the box.
-    T_Task<std::uint8_t> Update_Check;
+    T_Task<T_Update_Check_Result> Update_Check;
     std::string Update_Message;
-    void Show_Update_Outcome(std::uint8_t result);
+    void Show_Update_Outcome(T_Update_Check_Result result);
 
     // Set by Show_About_Box, which is the one way to show a box.
     bool Is_Singleton = false;

@@ -26,51 +26,53 @@ bool Parse_Version_Number(const std::string& text, std::int32_t& value) {
     return true;
 }
 
-std::uint8_t Check_Version_File(std::string_view file, std::int32_t running_major,
-                                std::int32_t running_minor, std::string& message) {
+T_Update_Check_Result Check_Version_File(std::string_view file, std::int32_t running_major,
+                                         std::int32_t running_minor, std::string& message) {
     message.clear();
     try {
+        // Read as the feed is: decoded from the encoding it declares, and refused when it refers
+        // to an entity it does not declare (a document that does is not well-formed XML).
         pugi::xml_document document;
-        if (!document.load_buffer(file.data(), file.size(), Xml_Parse_Options))
-            return 0;
+        if (!Xml_Load(document, file))
+            return uc_Failed;
         pugi::xml_node root = document.document_element();
         std::string text;
         std::int32_t major = 0;
         std::int32_t minor = 0;
         if (!Xml_Child_Text(root, "MAJOR", text) || !Parse_Version_Number(text, major))
-            return 0;
+            return uc_Failed;
         if (!Xml_Child_Text(root, "MINOR", text) || !Parse_Version_Number(text, minor))
-            return 0;
+            return uc_Failed;
         // The token tells the maker's own file from anything else served at that address.
         if (!Xml_Child_Text(root, "VALIDATE_XML", text) || text != FENNATROPE_VALIDATE_TOKEN)
-            return 0;
+            return uc_Failed;
         if (major > running_major || (major == running_major && minor > running_minor)) {
             message = "New version " + std::to_string(static_cast<std::uint32_t>(major)) + "." +
                       std::to_string(static_cast<std::uint32_t>(minor)) +
                       " of Fennatrope agent available! Click to open the download page in browser!";
-            return 1;
+            return uc_New_Version;
         }
-        return 2;
+        return uc_Up_To_Date;
     } catch (...) {
         message.clear();
-        return 0;
+        return uc_Failed;
     }
 }
 
-std::uint8_t Check_Update(std::string& message) {
+T_Update_Check_Result Check_Update(std::string& message) {
     // Without an event loop the fetch has ended by the time the task is returned.
-    T_Task<std::uint8_t> check = Check_Update(nullptr, message);
-    return check.Done() ? check.Result() : 0;
+    T_Task<T_Update_Check_Result> check = Check_Update(nullptr, message);
+    return check.Done() ? check.Result() : uc_Failed;
 }
 
-T_Task<std::uint8_t> Check_Update(T_Event_Loop* loop, std::string& message) {
+T_Task<T_Update_Check_Result> Check_Update(T_Event_Loop* loop, std::string& message) {
     message.clear();
     try {
         const std::string location = Version_File_URL();
         std::string file;
         if (Debug_Mode) {
             if (!Read_Whole_File(location, file))
-                co_return 0;
+                co_return uc_Failed;
         } else {
             T_Http_Settings settings;
             // No credentials travel with this request, so a moved file may be followed.
@@ -80,12 +82,12 @@ T_Task<std::uint8_t> Check_Update(T_Event_Loop* loop, std::string& message) {
             T_Http_Client::T_Fetch fetch = http.Fetch(location);
             T_Http_Result fetched = co_await fetch;
             if (!fetched.Ok || fetched.Reply.Status < 200 || fetched.Reply.Status > 299)
-                co_return 0;
+                co_return uc_Failed;
             file = std::move(fetched.Reply.Body);
         }
         co_return Check_Version_File(file, Prog_Ver_Major, Prog_Ver_Minor, message);
     } catch (...) {
         message.clear();
     }
-    co_return 0;
+    co_return uc_Failed;
 }

@@ -85,11 +85,7 @@ T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
                        "status " + std::to_string(reply.Status)};
             co_return rr_Failed;
         }
-        // The reply body is ours, so the parser may work inside it instead of on a copy.
-        pugi::xml_document document;
-        T_Refresh_Result result = rr_Failed;
-        if (document.load_buffer_inplace(reply.Body.data(), reply.Body.size(), Xml_Parse_Options))
-            result = Read_Document(document);
+        const T_Refresh_Result result = Read_Reply(reply.Body);
         if (result == rr_Failed)
             Failure = {T_Failure_Kind::Not_A_Feed, 0, "the reply is not a feed"};
         co_return result;
@@ -101,10 +97,21 @@ T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
     co_return rr_Failed;
 }
 
+T_Refresh_Result T_RSS_Reader::Read_Reply(std::string& body) {
+    try {
+        pugi::xml_document document;
+        if (!Xml_Load_In_Place(document, body))
+            return rr_Failed;
+        return Read_Document(document);
+    } catch (...) {
+        return rr_Failed;
+    }
+}
+
 T_Refresh_Result T_RSS_Reader::Parse_Feed(std::string_view text) {
     try {
         pugi::xml_document document;
-        if (!document.load_buffer(text.data(), text.size(), Xml_Parse_Options))
+        if (!Xml_Load(document, text))
             return rr_Failed;
         return Read_Document(document);
     } catch (...) {
@@ -117,9 +124,13 @@ T_Refresh_Result T_RSS_Reader::Parse_Feed(std::string_view text) {
 // records read so far, the last one possibly part-filled: the next read of the same feed then
 // reports no change.
 T_Refresh_Result T_RSS_Reader::Read_Document(const pugi::xml_document& document) {
-    // The channel is the root's first child by position, whatever it is. When that is text, it
-    // is a channel without items.
+    // A page served in place of the feed (a maintenance notice, a login form) is a failed read,
+    // not a feed without items: it must not empty the list.
     pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "rss") != 0 || !Xml_Child_Element(root, "channel"))
+        return rr_Failed;
+    // The channel is the root's first child by position, whatever it is. When that is text or a
+    // comment, it is a channel without items.
     pugi::xml_node item;
     if (!Xml_Starts_With_Text(root)) {
         pugi::xml_node channel = root.first_child();

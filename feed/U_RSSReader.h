@@ -37,14 +37,19 @@ public:
 
     // Fetches and reads the feed. rr_New_Data: the first item's pubDate differs from the one of
     // the last read that rebuilt the list, and the list has been rebuilt; rr_No_Change: it is
-    // the same, and nothing was touched; rr_Failed: any error. Never throws.
+    // the same, and nothing was touched; rr_Failed: any error, a reply that is not an RSS
+    // document (its root is not "rss", or it has no "channel") included. Never throws.
     T_Refresh_Result Read_Feed();
     // The same read, waiting for the site on the event loop.
     T_Task<T_Refresh_Result> Read();
     // Why the last read failed; empty after one that did not.
     const T_Failure_Reason& Last_Failure() const { return Failure; }
 
-    // The same on a document already at hand instead of a fetch of the feed address.
+    // The same on the body of a feed reply the caller has fetched. The parse works inside body
+    // instead of on a copy, so body is left changed (decoded to UTF-8, or parsed in place).
+    T_Refresh_Result Read_Reply(std::string& body);
+
+    // The same on a document already at hand, which is left as it is.
     T_Refresh_Result Parse_Feed(std::string_view document);
 
     // The current list. A read that rebuilds the list starts a new one, so what the caller holds

@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,9 +67,15 @@ std::string Utf8_Of(const Value* v) {
 }
 
 std::optional<T_Notification_Array> Notifications_By_Document(std::string_view body) {
+    constexpr unsigned flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(
-        body.data() ? body.data() : "", body.size());
+    doc.Parse<flags>(body.data() ? body.data() : "", body.size());
+    // A lone high surrogate reads as a lone low one does, by the same rewrite as the agent's.
+    if (doc.HasParseError() &&
+        doc.GetParseError() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
+        const std::string rewritten = Lone_Surrogates_As_Bytes(body);
+        doc.Parse<flags>(rewritten.data(), rewritten.size());
+    }
     if (doc.HasParseError() || !doc.IsArray())
         return std::nullopt;
     T_Notification_Array list;
@@ -112,6 +119,17 @@ bool Fuzz_Feed(std::string_view input) {
     if (!held)
         return Broken("no list after a read");
     const T_RSS_Array copy = *held;
+    // The copy-free reading of a body the caller owns comes to the same.
+    {
+        T_RSS_Reader in_place("http://127.0.0.1:1/unused");
+        std::string body(input);
+        if (in_place.Read_Reply(body) != first)
+            return Broken("Read_Reply and Parse_Feed disagree on the result");
+        std::shared_ptr<const T_RSS_Array> items;
+        in_place.Get_Items(items);
+        if (!items || !Same_Items(*items, copy))
+            return Broken("Read_Reply and Parse_Feed disagree on the items");
+    }
     std::string link;
     for (std::size_t i = 0; i < copy.size() && i < INT_MAX; ++i) {
         reader.Get_Link(static_cast<int>(i), link);
@@ -208,6 +226,55 @@ bool Put_File(const std::string& path, std::string_view bytes) {
     return ::close(fd) == 0 && ok;
 }
 
+// The lines of a text, split at every "\r" and "\n".
+std::vector<std::string_view> Lines_Of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        std::size_t end = text.find_first_of("\r\n");
+        lines.push_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return lines;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Whether after holds every line of before in the same order, but for one line at most (the
+// written key's, or the one a NUL byte ends, where a new section goes); lines added in between
+// do not matter. The earliest match of each prefix and the latest of each suffix of before
+// tell in one pass each whether some line can be left out.
+bool Keeps_Lines(std::string_view before, std::string_view after) {
+    const std::vector<std::string_view> old_lines = Lines_Of(before);
+    const std::vector<std::string_view> new_lines = Lines_Of(after);
+    const std::size_t n = old_lines.size(), m = new_lines.size();
+    const std::size_t none = SIZE_MAX;
+    // prefix[i]: where in after the first i lines of before end at the earliest.
+    std::vector<std::size_t> prefix(n + 1, none);
+    prefix[0] = 0;
+    for (std::size_t i = 0, at = 0; i < n; ++i) {
+        while (at < m && new_lines[at] != old_lines[i])
+            ++at;
+        if (at == m)
+            break;
+        prefix[i + 1] = ++at;
+    }
+    if (prefix[n] != none)
+        return true;
+    // suffix[i]: where in after the lines of before from i on start at the latest.
+    std::vector<std::size_t> suffix(n + 1, none);
+    suffix[n] = m;
+    for (std::size_t i = n, at = m; i > 0; --i) {
+        while (at > 0 && new_lines[at - 1] != old_lines[i - 1])
+            --at;
+        if (at == 0)
+            break;
+        suffix[i - 1] = --at;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (prefix[k] != none && suffix[k + 1] != none && prefix[k] <= suffix[k + 1])
+            return true;
+    return false;
+}
+
 bool Fuzz_Ini(std::string_view input) {
     static T_Ini_Folder folder;
     // The configuration may have been bound to the program folder by a folder that vanished.
@@ -219,7 +286,7 @@ bool Fuzz_Ini(std::string_view input) {
     }
     std::array<std::string, Ini_Items.size()> items;
     for (std::uint8_t i = 0; i < items.size(); ++i)
-        items[i] = Ini_ReadItem(i);
+        items[i] = Ini_ReadItem(static_cast<T_Ini_Item_Index>(i));
     T_Fuzz_Window placed;
     Ini_LoadPlacement(placed);
 
@@ -235,13 +302,17 @@ bool Fuzz_Ini(std::string_view input) {
     }
     if (Ini_ReadItem(ii_Nickname) != nickname)
         return Broken("the nickname written does not read back");
-    for (std::uint8_t i : {ii_Login, ii_PW, ii_Email})
+    for (T_Ini_Item_Index i : {ii_Login, ii_PW, ii_Email})
         if (Ini_ReadItem(i) != items[i])
             return Broken("writing the nickname changed another item");
     T_Fuzz_Window again;
     Ini_LoadPlacement(again);
     if (!(again == placed))
         return Broken("writing the nickname changed the placement");
+    // What a person wrote stays: the write changed one line or added some.
+    std::string written;
+    if (!Read_Whole_File(cfg, written) || !Keeps_Lines(input, written))
+        return Broken("writing the nickname lost a line of the file");
 
     // Any password survives the file as it is.
     const std::string password(input.substr(0, 64));
@@ -283,19 +354,20 @@ bool Fuzz_PW(std::string_view input) {
 
 bool Fuzz_Version_File(std::string_view input) {
     std::string message;
-    std::uint8_t results[3];
+    T_Update_Check_Result results[3];
     const std::int32_t running[3][2] = {{INT32_MIN, INT32_MIN}, {1, 0}, {INT32_MAX, INT32_MAX}};
     for (int i = 0; i < 3; ++i) {
         results[i] = Check_Version_File(input, running[i][0], running[i][1], message);
-        if (results[i] > 2)
+        if (results[i] > uc_Up_To_Date)
             return Broken("a result outside 0..2");
-        if (message.empty() == (results[i] == 1))
+        if (message.empty() == (results[i] == uc_New_Version))
             return Broken("a message without a newer version, or a newer version without one");
     }
     // Whether the file is usable does not depend on the running version.
-    if ((results[0] == 0) != (results[1] == 0) || (results[1] == 0) != (results[2] == 0))
+    if ((results[0] == uc_Failed) != (results[1] == uc_Failed) ||
+        (results[1] == uc_Failed) != (results[2] == uc_Failed))
         return Broken("usable for one running version and not for another");
-    if (results[2] == 1)
+    if (results[2] == uc_New_Version)
         return Broken("newer than the highest version");
     std::int32_t value = 0;
     Parse_Version_Number(std::string(input), value);

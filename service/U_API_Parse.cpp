@@ -24,9 +24,36 @@ constexpr unsigned Parse_Flags = rapidjson::kParseStopWhenDoneFlag | rapidjson::
 // iterative parser. Replies as the site writes them are three levels deep.
 constexpr std::size_t Recursive_Depth_Limit = 256;
 
+// The parser's one complaint that a reread after Lone_Surrogates_As_Bytes can answer.
+constexpr rapidjson::ParseErrorCode Lone_Surrogate_Error =
+    rapidjson::kParseErrorStringUnicodeSurrogateInvalid;
+
 bool Parse_Json(Document& doc, std::string_view body) {
     doc.Parse<Parse_Flags>(body.data() ? body.data() : "", body.size());
+    if (doc.HasParseError() && doc.GetParseError() == Lone_Surrogate_Error) {
+        // The document copies its strings, so the rewritten body may go afterwards.
+        const std::string rewritten = Lone_Surrogates_As_Bytes(body);
+        doc.Parse<Parse_Flags>(rewritten.data(), rewritten.size());
+    }
     return !doc.HasParseError();
+}
+
+// The code unit of a "\uXXXX" escape at body[at]; -1 when there is none there.
+long Unicode_Escape_At(std::string_view body, std::size_t at) {
+    if (at + 6 > body.size() || body[at] != '\\' || body[at + 1] != 'u')
+        return -1;
+    long unit = 0;
+    for (std::size_t k = at + 2; k < at + 6; ++k) {
+        char c = body[k];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
 }
 
 std::string_view Name_Of(const Value& name) {
@@ -297,7 +324,49 @@ bool Is_Well_Formed_UTF8(std::string_view text) {
     return true;
 }
 
-std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
+std::string Lone_Surrogates_As_Bytes(std::string_view body) {
+    std::string out;
+    out.reserve(body.size());
+    bool in_string = false;
+    std::size_t i = 0;
+    while (i < body.size()) {
+        char c = body[i];
+        if (c == '"') {
+            in_string = !in_string;
+        } else if (c == '\\' && in_string) {
+            long unit = Unicode_Escape_At(body, i);
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                long next = Unicode_Escape_At(body, i + 6);
+                if (next >= 0xDC00 && next <= 0xDFFF) {
+                    out.append(body.substr(i, 12));
+                    i += 12;
+                } else {
+                    out += static_cast<char>(0xE0 | (unit >> 12));
+                    out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                    out += static_cast<char>(0x80 | (unit & 0x3F));
+                    i += 6;
+                }
+                continue;
+            }
+            // Any other escape is copied whole, so an escaped quote or backslash is never
+            // taken for the end of the string or the start of an escape.
+            out.append(body.substr(i, 2));
+            i += 2;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+// The streaming reading of the notifications reply. lone_surrogate tells whether it failed at a
+// high-surrogate escape without its low half.
+std::optional<T_Notification_Array> Read_Notifications(std::string_view body,
+                                                       bool& lone_surrogate) {
+    lone_surrogate = false;
     for (bool iterative : {false, true}) {
         rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
@@ -312,10 +381,22 @@ std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view bo
         }
         if (parsed)
             return std::move(handler.List);
-        if (!handler.Too_Deep)
+        if (!handler.Too_Deep) {
+            lone_surrogate = reader.GetParseErrorCode() == Lone_Surrogate_Error;
             break;
+        }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
+    bool lone_surrogate = false;
+    std::optional<T_Notification_Array> list = Read_Notifications(body, lone_surrogate);
+    if (list || !lone_surrogate)
+        return list;
+    return Read_Notifications(Lone_Surrogates_As_Bytes(body), lone_surrogate);
 }
 
 std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {

@@ -49,15 +49,16 @@ void TAPI_Wrapper_DataModule::DataModuleCreate() {
     Password.clear();
     Nickname.clear();
     Email.clear();
-    std::string login = Ini_ReadItem(ii_Login);
-    if (login.empty())
+    if (Ini_ReadItem(ii_Login).empty())
         return;
     // A user name without a password is not a sign-in, but the profile values still load.
-    std::string password = Ini_ReadItem(ii_PW);
-    if (!password.empty()) {
-        Login = std::move(login);
-        Password = std::move(password);
+    T_Stored_Credentials stored = Store.Load();
+    if (stored.Status == cl_Loaded) {
+        Login = std::move(stored.Login);
+        Password = std::move(stored.Password);
         Login_Saved = true;
+    } else if (stored.Status == cl_Password_Needed) {
+        Password_Needed_For = std::move(stored.Login);
     }
     Nickname = Ini_ReadItem(ii_Nickname);
     Email = Ini_ReadItem(ii_Email);
@@ -172,11 +173,11 @@ T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
     if (Login_Saved)
         co_return;
     if (Login.empty()) {
-        Ini_EraseSection(is_Curr_user);
+        Store.Erase();
         co_return;
     }
-    Ini_WriteItem(ii_Login, Login);
-    Ini_WriteItem(ii_PW, Password);
+    Keyring_Saved = Store.Save(Login, Password);
+    Password_Needed_For.clear();
     // Set before the profile is read, so a failing profile read is not repeated every poll.
     Login_Saved = true;
     T_Task<bool> profile = Read_Profile();
@@ -295,7 +296,8 @@ bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
     if (Login_Saved)
         return true;
     try {
-        return Ini_ReadItem(ii_Login) == Login && Ini_ReadItem(ii_PW) == Password;
+        T_Stored_Credentials stored = Store.Load();
+        return stored.Status == cl_Loaded && stored.Login == Login && stored.Password == Password;
     } catch (...) {
         return false;
     }

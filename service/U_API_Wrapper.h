@@ -3,6 +3,7 @@
 #pragma once
 
 #include "U_API_Parse.h"
+#include "U_Credential_Store.h"
 #include "U_Http.h"
 #include "U_Refresh_Result.h"
 #include "U_Task.h"
@@ -78,6 +79,15 @@ public:
     // Without an event loop: runs every few tens of milliseconds while a request waits.
     void Set_Wait_Function(std::function<void()> wait);
 
+    // Where the password is kept (cfg.ini or the desktop keyring), and moving it.
+    const T_Credential_Store& Credentials() const { return Store; }
+    // The stored user name whose password the keyring could not give at start: the user has to
+    // type it. Empty otherwise.
+    const std::string& Login_Needing_Password() const { return Password_Needed_For; }
+    // What the keyring answered when the last sign-in was stored: anything but kr_OK means the
+    // password could not be kept there, and the next start will ask for it.
+    T_Keyring_Result Keyring_Save_Result() const { return Keyring_Saved; }
+
     std::string Get_Password() const { return Password; }
     std::string Get_Nickname() const { return Nickname; }
     std::string Get_Email() const { return Email; }
@@ -126,4 +136,7 @@ private:
     bool Polling = false;
     T_Failure_Reason Failure;
     T_Failure_Reason File_Failure;
+    T_Credential_Store Store;
+    std::string Password_Needed_For;
+    T_Keyring_Result Keyring_Saved = kr_OK;
 };

@@ -309,7 +309,8 @@ private slots:
         QString caption = debug ? "Fennatrope agent [DEBUG] http://127.0.0.1:1"
                                 : "Fennatrope agent " + QString::fromStdString(Site->Base_URL());
         QCOMPARE(Form->windowTitle(), caption);
-        QCOMPARE(Form->Tray_Icon->toolTip(), caption);
+        // The hint starts with the caption; the agent's state follows on lines of its own.
+        QCOMPARE(Form->Tray_Icon->toolTip().section(u'\n', 0, 0), caption);
         QCOMPARE(QString::fromStdString(Application_Title()), caption);
         QCOMPARE(Form->Full_Exit_A->isVisible(), debug);
         QCOMPARE(Form->FullExitA1->isVisible(), debug);

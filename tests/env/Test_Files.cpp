@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(Write_File_Atomically, ReplacesWholeAndLeavesNoTemporaryFile) {
     T_Temp_Folder temp;
@@ -47,4 +49,88 @@ TEST(Write_File_Atomically, NameOfTheLongestLengthIsWritten) {
     ASSERT_TRUE(Read_Whole_File(path, text));
     EXPECT_EQ(text, "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+// ---- Symbolic links -----------------------------------------------------------------------------
+
+namespace {
+
+// A data folder whose file is a link into another folder, as a dotfile repository keeps it.
+class Linked_File : public ::testing::Test {
+protected:
+    T_Temp_Folder Temp;
+    std::string Data = Temp / "data";
+    std::string Repo = Temp / "repo";
+    std::string Link = Data + "/cfg.ini";
+
+    void SetUp() override {
+        ASSERT_TRUE(Create_Folders(Data));
+        ASSERT_TRUE(Create_Folders(Repo));
+    }
+
+    static std::size_t Entries(const std::string& folder) {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(folder), {}));
+    }
+    static bool Is_Link(const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    static std::string Link_Text(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::read_symlink(path, ec).string();
+    }
+};
+
+} // namespace
+
+// Through a chain of two links, the second one relative: the file at the end is replaced, with
+// the mode asked for even though it was readable by others, and both links stay as they were.
+TEST_F(Linked_File, WriteReplacesTheTargetAndKeepsTheLinks) {
+    const std::string target = Repo + "/cfg.ini";
+    ASSERT_TRUE(Write_File_Atomically(target, "old", 0644));
+    ASSERT_EQ(::symlink("cfg.ini", (Repo + "/current.ini").c_str()), 0);
+    ASSERT_EQ(::symlink((Repo + "/current.ini").c_str(), Link.c_str()), 0);
+
+    ASSERT_TRUE(Write_File_Atomically(Link, "new", 0600)) << std::strerror(errno);
+
+    EXPECT_TRUE(Is_Link(Link));
+    EXPECT_EQ(Link_Text(Link), Repo + "/current.ini");
+    EXPECT_TRUE(Is_Link(Repo + "/current.ini"));
+    EXPECT_EQ(Link_Text(Repo + "/current.ini"), "cfg.ini");
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(target, text));
+    EXPECT_EQ(text, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // No temporary file left behind in either folder.
+    EXPECT_EQ(Entries(Data), 1u);
+    EXPECT_EQ(Entries(Repo), 2u);
+}
+
+// A link that leads nowhere or round in a loop: a clear failure, and nothing written anywhere
+// (a writer that replaced the link by a file would cut it off from the repository).
+TEST_F(Linked_File, DanglingOrLoopingLinkFailsAndWritesNothing) {
+    const struct {
+        const char* Name;
+        int Errno;
+    } cases[] = {{"dangling", ENOENT}, {"loop", ELOOP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(Link);
+        std::filesystem::remove(Repo + "/a.ini");
+        if (c.Errno == ENOENT) {
+            ASSERT_EQ(::symlink((Repo + "/missing.ini").c_str(), Link.c_str()), 0);
+        } else {
+            ASSERT_EQ(::symlink((Repo + "/a.ini").c_str(), Link.c_str()), 0);
+            ASSERT_EQ(::symlink(Link.c_str(), (Repo + "/a.ini").c_str()), 0);
+        }
+        errno = 0;
+        EXPECT_FALSE(Write_File_Atomically(Link, "new", 0600));
+        EXPECT_EQ(errno, c.Errno);
+        EXPECT_TRUE(Is_Link(Link));
+        EXPECT_EQ(Entries(Data), 1u);
+        EXPECT_EQ(Entries(Repo), c.Errno == ENOENT ? 0u : 1u);
+    }
 }

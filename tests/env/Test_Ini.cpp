@@ -1,5 +1,6 @@
 #include "U_Files.h"
 #include "U_Ini.h"
+#include "U_Msg.h"
 #include "U_PW.h"
 
 #include "Temp_Folder.h"
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -46,6 +48,39 @@ protected:
     }
     void TearDown() override { Ini_Close(); }
 };
+
+} // namespace
+
+// ---- Typed indexes ------------------------------------------------------------------------
+
+namespace {
+
+// An index of the wrong table, or a plain number, does not compile.
+template <class I>
+concept Erases_Section_By = requires(I i) {
+    Ini_EraseSection(i);
+};
+template <class I>
+concept Reads_Item_By = requires(I i) {
+    Ini_ReadItem(i);
+};
+template <class I>
+concept Writes_Item_By = requires(I i) {
+    Ini_WriteItem(i, "");
+};
+template <class I>
+concept Gives_Caption_By = requires(I i) {
+    Caption_Text(i);
+};
+
+static_assert(Erases_Section_By<T_Ini_Section> && !Erases_Section_By<T_Ini_Item_Index> &&
+              !Erases_Section_By<std::uint8_t>);
+static_assert(Reads_Item_By<T_Ini_Item_Index> && !Reads_Item_By<T_Ini_Section> &&
+              !Reads_Item_By<T_Caption_Index> && !Reads_Item_By<int>);
+static_assert(Writes_Item_By<T_Ini_Item_Index> && !Writes_Item_By<T_Caption_Index> &&
+              !Writes_Item_By<std::uint8_t>);
+static_assert(Gives_Caption_By<T_Caption_Index> && !Gives_Caption_By<T_Ini_Item_Index> &&
+              !Gives_Caption_By<int>);
 
 } // namespace
 
@@ -92,7 +127,7 @@ TEST(Folders, ConfigurationFallsBackOnTheProgramFolder) {
 
 TEST_F(Ini_Test, MissingFileReadsDefaultsAndIsNotCreated) {
     for (std::uint8_t i = 0; i < Ini_Items.size(); ++i)
-        EXPECT_EQ(Ini_ReadItem(i), "");
+        EXPECT_EQ(Ini_ReadItem(static_cast<T_Ini_Item_Index>(i)), "");
     EXPECT_EQ(Ini_Read_Integer("TFennatropeAgentMain_Form", "Top", 42), 42);
     EXPECT_FALSE(File_Exists(Cfg));
 }
@@ -167,6 +202,117 @@ TEST_F(Ini_Test, DeletingAKeyLeavesItsNeighboursAndAFileWithoutItUntouched) {
     struct stat after {};
     ::stat(Cfg.c_str(), &after);
     EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+namespace {
+
+// What a person wrote into cfg.ini, and the file after one write of the agent: only the line of
+// the key written changes, or one line (or one section) is added; every other line stays as it
+// was, spacing and line breaks included.
+struct T_Hand_Case {
+    const char* Name;
+    std::string Before;
+    std::function<void()> Write;
+    std::string After;
+};
+
+void PrintTo(const T_Hand_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Hand_Written : public Ini_Test, public ::testing::WithParamInterface<T_Hand_Case> {};
+
+void Write_Nickname() {
+    Ini_WriteItem(ii_Nickname, "Anna K.");
+}
+
+void Save_Placement() {
+    struct : T_Placement_Window {
+        std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
+        int Top() const override { return 11; }
+        int Left() const override { return 22; }
+        int Width() const override { return 640; }
+        int Height() const override { return 480; }
+        bool Is_Maximized() const override { return false; }
+        void Set_Maximized() override {}
+        void Set_Top(int) override {}
+        void Set_Left(int) override {}
+        void Set_Width(int) override {}
+        void Set_Height(int) override {}
+        void Request_Centre() override {}
+        bool Is_Sizeable() const override { return true; }
+        int Min_Width() const override { return 400; }
+        int Min_Height() const override { return 300; }
+    } window;
+    Ini_SavePlacement(window);
+}
+
+} // namespace
+
+TEST_P(Hand_Written, OnlyTheWrittenKeyChanges) {
+    Write(Cfg, GetParam().Before);
+    GetParam().Write();
+    EXPECT_EQ(Read(Cfg), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cfg, Hand_Written,
+    ::testing::Values(
+        T_Hand_Case{"key_without_equals_sign", "[Curr_user]\nLogin=anna\nremember me\n",
+                    Write_Nickname, "[Curr_user]\nLogin=anna\nNickname=Anna K.\nremember me\n"},
+        T_Hand_Case{"comment_at_the_end_of_the_file",
+                    "[Curr_user]\nLogin=anna\n\n; written by hand\n", Write_Nickname,
+                    "[Curr_user]\nLogin=anna\nNickname=Anna K.\n\n; written by hand\n"},
+        T_Hand_Case{"comment_in_a_section_without_keys",
+                    "[Options]\n# nothing here yet\n[Curr_user]\nLogin=anna\n", Write_Nickname,
+                    "[Options]\n# nothing here yet\n[Curr_user]\nLogin=anna\nNickname=Anna K.\n"},
+        T_Hand_Case{"value_replaced_in_place",
+                    "; me\n[curr_user]\n  NICKNAME = old   \nLogin=anna\n", Write_Nickname,
+                    "; me\n[curr_user]\n  NICKNAME =Anna K.\nLogin=anna\n"},
+        // Of two lines of one key the last one is read, so that is the one written.
+        T_Hand_Case{"key_twice", "[Curr_user]\nNickname=a\nNickname=b\n[Curr_user]\nNickname=c\n",
+                    Write_Nickname,
+                    "[Curr_user]\nNickname=a\nNickname=b\n[Curr_user]\nNickname=Anna K.\n"},
+        T_Hand_Case{"windows_line_breaks", "[Curr_user]\r\nLogin=anna\r\n; me\r\n", Write_Nickname,
+                    "[Curr_user]\r\nLogin=anna\r\nNickname=Anna K.\r\n; me\r\n"},
+        T_Hand_Case{"new_section_after_a_last_line_without_a_break", "[Options]\nTheme=dark",
+                    Write_Nickname, "[Options]\nTheme=dark\n\n[Curr_user]\nNickname=Anna K.\n"},
+        // A "[" without "]" starts a section nobody can name: the keys after it are not the
+        // section's before it, so the new key goes in front of it.
+        T_Hand_Case{"broken_section_header", "[Curr_user]\nLogin=anna\n[Curr_user\nNickname=x\n",
+                    Write_Nickname,
+                    "[Curr_user]\nLogin=anna\nNickname=Anna K.\n[Curr_user\nNickname=x\n"},
+        T_Hand_Case{"placement_in_place",
+                    "[TFennatropeAgentMain_Form]\n; my screen\nMaximized=1\nTop=1\nLeft=2\n"
+                    "Width=3\nHeight=4\nMonitor=2\n",
+                    Save_Placement,
+                    "[TFennatropeAgentMain_Form]\n; my screen\nMaximized=0\nTop=11\nLeft=22\n"
+                    "Width=640\nHeight=480\nMonitor=2\n"},
+        // Sign-out takes the user's section with all it holds, but the comments and blank
+        // lines right in front of the next section stay with that one.
+        T_Hand_Case{"erased_section",
+                    "; top\n[Curr_user]\nLogin=anna\nmine=1\n; in it\n\n; for View\n[View]\n"
+                    "x=1\n",
+                    [] { Ini_EraseSection(is_Curr_user); },
+                    "; top\n; in it\n\n; for View\n[View]\nx=1\n"},
+        T_Hand_Case{"erased_last_section", "[View]\nx=1\n\n[Curr_user]\nLogin=anna\n; end\n",
+                    [] { Ini_EraseSection(is_Curr_user); }, "[View]\nx=1\n\n"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// cfg.ini kept in a dotfile repository and linked into the data folder stays linked.
+TEST_F(Ini_Test, LinkedFileStaysALink) {
+    const std::string target = Temp / "dotfiles/cfg.ini";
+    ASSERT_TRUE(Create_Folders(Temp / "dotfiles"));
+    Write(target, "; mine\n[Curr_user]\nLogin=anna\n");
+    ASSERT_EQ(::symlink(target.c_str(), Cfg.c_str()), 0);
+    Ini_WriteItem(ii_Nickname, "Anna K.");
+    Save_Placement();
+    struct stat st {};
+    ASSERT_EQ(::lstat(Cfg.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Mode_Of(target), 0600u);
+    EXPECT_EQ(Read(target).rfind("; mine\n[Curr_user]\nLogin=anna\nNickname=Anna K.\n", 0), 0u);
+    EXPECT_EQ(Ini_ReadItem(ii_Nickname), "Anna K.");
 }
 
 TEST_F(Ini_Test, ALineBreakInAValueCannotAddKeys) {

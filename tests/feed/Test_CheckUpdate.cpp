@@ -89,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
         T_File_Case{"major_holding_an_element", File("<b>2</b>", "0"), 1, 3, 0, ""},
         T_File_Case{"not_well_formed", File("2", "0").substr(0, 60), 1, 3, 0, ""},
         T_File_Case{"html_page", "<html><body>Maintenance</body></html>", 1, 3, 0, ""},
+        // Read as the feed is: decoded by its declaration, and not XML when it refers to an
+        // entity it does not declare, even in a child nobody reads.
+        T_File_Case{"windows_1252",
+                    "<?xml version=\"1.0\" encoding=\"windows-1252\"?><V><NOTE>\x93new\x94"
+                    "</NOTE><MAJOR>1</MAJOR><MINOR>4</MINOR><VALIDATE_XML>" +
+                        Token + "</VALIDATE_XML></V>",
+                    1, 3, 1, "1.4"},
+        T_File_Case{"encoding_nobody_knows",
+                    "<?xml version=\"1.0\" encoding=\"x-unknown\"?><V><MAJOR>1</MAJOR><MINOR>4"
+                    "</MINOR><VALIDATE_XML>" +
+                        Token + "</VALIDATE_XML></V>",
+                    1, 3, 0, ""},
+        T_File_Case{"undeclared_entity",
+                    "<V><NOTE>&nbsp;</NOTE><MAJOR>1</MAJOR><MINOR>4</MINOR><VALIDATE_XML>" + Token +
+                        "</VALIDATE_XML></V>",
+                    1, 3, 0, ""},
         T_File_Case{"empty_file", "", 1, 3, 0, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 

@@ -166,12 +166,168 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
                      {"<rss version=\"2.0\"/>", T_Site_Fault::None, rr_Failed, ABC, true},
                      {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        // Well-formed and served with 200: only its root tells it from a feed.
+        T_Read_Case{"maintenance_page_in_place_of_the_feed",
+                    {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
+                     {Xml_Looking_Error, T_Site_Fault::None, rr_Failed, ABC, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
         T_Read_Case{"first_pubDate_that_is_not_text",
                     {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
                      {Rss("<item><title>X</title><pubDate><b>today</b></pubDate></item>" + B),
                       T_Site_Fault::None, rr_Failed, ABC, true},
                      {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// ---- What counts as a feed --------------------------------------------------------------------
+
+// A document as it arrives, and what a reader that already holds A, B and C makes of it: a
+// failed read leaves list and date alone; a read makes the first title what the document says.
+struct T_Document_Case {
+    const char* Name;
+    std::string Bytes;
+    T_Refresh_Result Expected;
+    std::string First_Title; // after rr_New_Data; "" also for an empty list
+};
+
+void PrintTo(const T_Document_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Feed_Bytes : public ::testing::TestWithParam<T_Document_Case> {};
+
+// Both ways in, the copy-free one on a body the caller owns and the one on bytes it keeps.
+TEST_P(Feed_Bytes, ReadOrFailWithoutTouchingTheList) {
+    const T_Document_Case& c = GetParam();
+    for (bool in_place : {true, false}) {
+        SCOPED_TRACE(in_place ? "Read_Reply" : "Parse_Feed");
+        T_RSS_Reader reader("http://127.0.0.1:1/unused");
+        ASSERT_EQ(reader.Parse_Feed(Feed_ABC), rr_New_Data);
+        std::shared_ptr<const T_RSS_Array> before, after;
+        reader.Get_Items(before);
+        std::string body = c.Bytes;
+        EXPECT_EQ(in_place ? reader.Read_Reply(body) : reader.Parse_Feed(c.Bytes), c.Expected);
+        reader.Get_Items(after);
+        if (c.Expected == rr_Failed) {
+            EXPECT_EQ(after, before);
+            // The stored first date is still A's.
+            EXPECT_EQ(reader.Parse_Feed(Feed_ABC), rr_No_Change);
+        } else {
+            EXPECT_EQ(after->empty() ? "" : after->front().title, c.First_Title);
+        }
+    }
+}
+
+// One item, written in an encoding: its title is the text to look for.
+std::string Encoded_Feed(const std::string& encoding, const std::string& title) {
+    return "<?xml version=\"1.0\" encoding=\"" + encoding +
+           "\"?>\n<rss version=\"2.0\"><channel><item><title>" + title +
+           "</title><pubDate>Fri, 04 Dec 2026</pubDate></item></channel></rss>";
+}
+
+// The same document in sixteen-bit units of the given byte order, ASCII text only.
+std::string Utf16(const std::string& ascii, bool big_endian, bool with_mark) {
+    std::string out;
+    if (with_mark)
+        out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        out += big_endian ? '\0' : c;
+        out += big_endian ? c : '\0';
+    }
+    return out;
+}
+
+const std::string Nbsp_Item =
+    "<item><title>Caf&nbsp;1</title><pubDate>Fri, 04 Dec 2026</pubDate></item>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Feed, Feed_Bytes,
+    ::testing::Values(
+        // Pages and documents that are not a feed.
+        T_Document_Case{"html_root", "<html><head><title>Maintenance</title></head></html>",
+                        rr_Failed, ""},
+        T_Document_Case{"atom_root",
+                        "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>N</title>"
+                        "<updated>2026-12-04</updated></entry></feed>",
+                        rr_Failed, ""},
+        T_Document_Case{"rss_root_in_other_letter_case",
+                        "<RSS><channel>" + New_First + "</channel></RSS>", rr_Failed, ""},
+        T_Document_Case{"rss_without_a_channel",
+                        "<rss><title>Latest</title>" + New_First + "</rss>", rr_Failed, ""},
+        // The channel is still taken by position once there is one: here the title stands in
+        // for it, a channel without items.
+        T_Document_Case{"channel_behind_another_element",
+                        "<rss><title>Latest</title><channel>" + New_First + "</channel></rss>",
+                        rr_New_Data, ""},
+        // References to entities nobody declared.
+        T_Document_Case{"undeclared_entity_in_an_item", Rss(Nbsp_Item), rr_Failed, ""},
+        T_Document_Case{"undeclared_entity_in_a_text_never_read",
+                        Rss("<title>Latest&nbsp;products</title>" + New_First), rr_Failed, ""},
+        T_Document_Case{"undeclared_entity_in_an_attribute",
+                        "<rss version=\"2.0&nbsp;\"><channel>" + New_First + "</channel></rss>",
+                        rr_Failed, ""},
+        T_Document_Case{"xhtml_page_with_nbsp",
+                        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n<html><body>"
+                        "Back&nbsp;soon</body></html>",
+                        rr_Failed, ""},
+        // No XML document has two: the second would declare what the first did not.
+        T_Document_Case{"second_doctype",
+                        "<!DOCTYPE rss [<!ENTITY a \"a\">]><!DOCTYPE rss [<!ENTITY nbsp \"\">]>" +
+                            Rss(Nbsp_Item),
+                        rr_Failed, ""},
+        // What is not a reference, or names a declared one, reads as it always did.
+        T_Document_Case{"declared_entity_stays_as_written",
+                        "<!DOCTYPE rss [<!ENTITY nbsp \"&#160;\">]>" + Rss(Nbsp_Item), rr_New_Data,
+                        "Caf&nbsp;1"},
+        T_Document_Case{"references_in_cdata_and_comments",
+                        Rss("<!-- &nbsp; --><item><title><![CDATA[a&nbsp;b]]></title>"
+                            "<pubDate>Fri, 04 Dec 2026</pubDate></item>"),
+                        rr_New_Data, "a&nbsp;b"},
+        T_Document_Case{"predefined_and_character_references",
+                        Rss("<item><title>&lt;&amp;&#233;&#xE9;&gt;</title>"
+                            "<pubDate>Fri, 04 Dec 2026</pubDate></item>"),
+                        rr_New_Data, "<&\xc3\xa9\xc3\xa9>"},
+        T_Document_Case{"ampersand_that_starts_no_reference",
+                        Rss("<item><title>R&D &amp co</title>"
+                            "<pubDate>Fri, 04 Dec 2026</pubDate></item>"),
+                        rr_New_Data, "R&D &amp co"},
+        // Encodings: decoded by what the document declares.
+        T_Document_Case{"windows_1252", Encoded_Feed("windows-1252", "\x93\x80 5\x94 caf\xe9"),
+                        rr_New_Data, "\xe2\x80\x9c\xe2\x82\xac 5\xe2\x80\x9d caf\xc3\xa9"},
+        T_Document_Case{"koi8_r", Encoded_Feed("KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4"), rr_New_Data,
+                        "\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82"},
+        T_Document_Case{"iso_8859_1", Encoded_Feed("ISO-8859-1", "caf\xe9"), rr_New_Data,
+                        "caf\xc3\xa9"},
+        T_Document_Case{"utf8_named_in_lower_case", Encoded_Feed("utf-8", "caf\xc3\xa9"),
+                        rr_New_Data, "caf\xc3\xa9"},
+        T_Document_Case{"utf16_little_endian_with_mark",
+                        Utf16(Encoded_Feed("UTF-16", "Wide"), false, true), rr_New_Data, "Wide"},
+        T_Document_Case{"utf16_big_endian_without_mark",
+                        Utf16(Encoded_Feed("UTF-16", "Wide"), true, false), rr_New_Data, "Wide"},
+        T_Document_Case{"encoding_nobody_knows", Encoded_Feed("x-no-such-encoding", "N"), rr_Failed,
+                        ""},
+        T_Document_Case{"encoding_name_with_an_iconv_suffix", Encoded_Feed("UTF-8//IGNORE", "N"),
+                        rr_Failed, ""},
+        T_Document_Case{"bytes_outside_the_declared_encoding", Encoded_Feed("US-ASCII", "caf\xe9"),
+                        rr_Failed, ""},
+        T_Document_Case{"utf16_cut_in_the_middle_of_a_unit",
+                        Utf16(Encoded_Feed("UTF-16", "Wide"), false, true) + "<", rr_Failed, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Feed_Reply, ReadReplyReadsTheBodyOnceAndTheSameBodyIsThenUnchanged) {
+    T_RSS_Reader reader("http://127.0.0.1:1/unused");
+    std::string body = Feed_ABC;
+    ASSERT_EQ(reader.Read_Reply(body), rr_New_Data);
+    std::shared_ptr<const T_RSS_Array> items;
+    reader.Get_Items(items);
+    EXPECT_EQ(Titles(*items), ABC);
+    // The list owns its texts: the body the parse worked in may go.
+    body.assign(body.size(), 'x');
+    body.clear();
+    EXPECT_EQ((*items)[2].link, "https://fennatrope.example/p/C/");
+    std::string again = Feed_ABC;
+    EXPECT_EQ(reader.Read_Reply(again), rr_No_Change);
+}
 
 // ---- Texts of the records ---------------------------------------------------------------------
 

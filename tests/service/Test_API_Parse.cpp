@@ -120,6 +120,35 @@ INSTANTIATE_TEST_SUITE_P(
                     T_Notification_Array{T_Record{}}},
         T_Body_Case{"LoneLowSurrogateEscape", R"([{"msg_txt": "\udc00"}])",
                     T_Notification_Array{T_Record{}}},
+        // Every unpaired or misordered surrogate escape reads as the lone low one does: the
+        // member is not UTF-8, the element and the rest of the reply stay.
+        T_Body_Case{"LoneHighSurrogateEscapes",
+                    R"([{"id": 1, "msg_txt": "\ud83d"}, {"id": 2, "created_at": "a\ud83db"},)"
+                    R"( {"id": 3, "absolute_url": "\ud83d\u0041"},)"
+                    R"( {"id": 4, "sender_user": {"username": "\ud83d\n"}},)"
+                    R"( {"id": 5, "msg_txt": "\udc00\ud83d"}, {"id": 6, "msg_txt": "ok"}])",
+                    T_Notification_Array{Id_Only(1), Id_Only(2), Id_Only(3), Id_Only(4), Id_Only(5),
+                                         T_Record{"", 6, "", "", "ok", ""}}},
+        // Only the unpaired one of two high halves is touched; its pair still decodes.
+        T_Body_Case{"HighSurrogateBeforeAPair",
+                    R"([{"url": "\ud83d\ud83d\ude00", "msg_txt": "\ud83d\ude00"}])",
+                    T_Notification_Array{T_Record{"\xed\xa0\xbd\xf0\x9f\x98\x80", 0, "", "",
+                                                  "\xf0\x9f\x98\x80", ""}}},
+        // Url keeps the bytes: the three of the code unit, as for a lone low surrogate.
+        T_Body_Case{
+            "LoneSurrogatesInUrl", R"([{"url": "/n/\uD800/\udc00/"}])",
+            T_Notification_Array{T_Record{"/n/\xed\xa0\x80/\xed\xb0\x80/", 0, "", "", "", ""}}},
+        // A lone half in a member's name makes a name that matches nothing.
+        T_Body_Case{"LoneSurrogateInAName", R"([{"msg_txt\ud83d": "x", "id": 7}])",
+                    T_Notification_Array{Id_Only(7)}},
+        // An escaped backslash followed by "ud83d" is text, not an escape; an escaped quote
+        // does not end the string.
+        T_Body_Case{"EscapedBackslashBeforeU",
+                    R"([{"msg_txt": "\\ud83d \"\\"}, {"id": 1, "msg_txt": "\"\\\ud83d"}])",
+                    T_Notification_Array{T_Record{"", 0, "", "", "\\ud83d \"\\", ""}, Id_Only(1)}},
+        // The fallback mends nothing else: a reply broken in another way still fails.
+        T_Body_Case{"LoneSurrogateAndTruncated", R"([{"msg_txt": "\ud83d"}, {"id":)", std::nullopt},
+        T_Body_Case{"HighSurrogateWithBadHex", R"([{"msg_txt": "\ud83d\uZZZZ"}])", std::nullopt},
         T_Body_Case{"TruncatedSequence", "[{\"sender_user\": {\"username\": \"ab\xe6\x97\"}}]",
                     T_Notification_Array{T_Record{}}},
         T_Body_Case{"PastU10FFFF", "[{\"created_at\": \"\xf4\x90\x80\x80\"}]",
@@ -196,17 +225,19 @@ TEST_P(Version_Body_Test, ReadsApiVersion) {
     EXPECT_EQ(Parse_API_Version_Body(GetParam().Body), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, Version_Body_Test,
-                         ::testing::Values(T_Version_Case{"One", R"({"api_version": 1})", 1},
-                                           T_Version_Case{"Two", R"({"api_version": 2})", 2},
-                                           T_Version_Case{"Missing", R"({"version": 1})", 0},
-                                           T_Version_Case{"AString", R"({"api_version": "1"})", 0},
-                                           T_Version_Case{"AnArray", R"([1])", 0},
-                                           T_Version_Case{"Nested", R"({"a": {"api_version": 1}})",
-                                                          0},
-                                           T_Version_Case{"NotJson", "<html>", std::nullopt},
-                                           T_Version_Case{"Empty", "", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, Version_Body_Test,
+    ::testing::Values(T_Version_Case{"One", R"({"api_version": 1})", 1},
+                      T_Version_Case{"Two", R"({"api_version": 2})", 2},
+                      T_Version_Case{"Missing", R"({"version": 1})", 0},
+                      T_Version_Case{"AString", R"({"api_version": "1"})", 0},
+                      T_Version_Case{"AnArray", R"([1])", 0},
+                      T_Version_Case{"Nested", R"({"a": {"api_version": 1}})", 0},
+                      T_Version_Case{"LoneSurrogateElsewhere",
+                                     R"({"note": "\ud83d", "api_version": 1})", 1},
+                      T_Version_Case{"NotJson", "<html>", std::nullopt},
+                      T_Version_Case{"Empty", "", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Profile_Body, NicknameDecodedEmailAsRead) {
     auto p =
@@ -219,6 +250,13 @@ TEST(Profile_Body, NicknameDecodedEmailAsRead) {
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->Nickname, "");
     EXPECT_EQ(p->Email, "");
+
+    // A lone high surrogate: the nickname is not UTF-8, the e-mail keeps the bytes.
+    p = Parse_Profile_Body(R"({"nickname": "Zo\ud83d", "email": "a\udbffb@x.example"})");
+    ASSERT_TRUE(p.has_value());
+    EXPECT_EQ(p->Nickname, "");
+    EXPECT_EQ(p->Email, "a\xed\xaf\xbf"
+                        "b@x.example");
 
     EXPECT_FALSE(Parse_Profile_Body("Server Error").has_value());
 }

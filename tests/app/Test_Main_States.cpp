@@ -1,0 +1,254 @@
+// The main window's states beyond the basic table, offscreen against the test site: what the
+// user is told when the data folder cannot be written, when nobody is signed in and the site is
+// down, when the site answers without content or speaks another API version, and when a sign-in
+// brings nothing; the tray icon's tooltip and count; Refresh now.
+
+#include "U_Ini.h"
+#include "U_Login_Frame.h"
+#include "U_Main.h"
+#include "U_Msg_Box.h"
+#include "U_Online_Mode.h"
+#include "U_URLs.h"
+
+#include "Temp_Folder.h"
+#include "Test_Site.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+const char* const Anna = "anna";
+const char* const Anna_Password = "pw-anna";
+
+} // namespace
+
+class Test_Main_States : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<T_Temp_Folder> Temp;
+    std::unique_ptr<T_Test_Site> Site;
+    std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    QStringList Balloons;
+
+    std::string Data() const { return *Temp / "data/"; }
+    void Store_User() {
+        Ini_WriteItem(ii_Login, Anna);
+        Ini_WriteItem(ii_PW, Anna_Password);
+    }
+    void Create() {
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        if (auto b = Form->Tray_Icon->Last_Balloon())
+            Balloons << b->Hint;
+        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+                [this](const TExtTrayIcon::T_Balloon& b) { Balloons << b.Hint; });
+    }
+    int Rows() const { return Form->Notifications_LV->model()->rowCount(); }
+    QStringList Tool_Tip() const { return Form->Tray_Icon->toolTip().split(u'\n'); }
+    // The warnings shown without holding up the refresh cycle.
+    QStringList Warnings() const {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts << box->text();
+        return texts;
+    }
+    void Sign_In(const char* user, const char* password) {
+        Form->Login_Frame1->Username_E->setText(user);
+        Form->Login_Frame1->Password_E->setText(password);
+        QTest::mouseClick(Form->Login_Frame1->Login_B, Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        Temp = std::make_unique<T_Temp_Folder>();
+        Init_Folders(*Temp / "prog/", Data());
+        Ini_Open();
+        Site = std::make_unique<T_Test_Site>();
+        QVERIFY(Site->Start() != 0);
+        Site->Add_User(Anna, Anna_Password);
+        Site->Set_Notifications(Anna, Make_Notifications_Json(3));
+        Site->Set_Feed(Make_Feed_Xml(4));
+        Set_Site_Addresses({Site->Base_URL(), Site->Base_URL(), Site->Base_URL(), ""});
+        Online_Mode = T_Online_Mode{};
+        Debug_Mode = false;
+        Balloons.clear();
+    }
+    void cleanup() {
+        Form.reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(w))
+                delete w;
+        Ini_Close();
+        Site.reset();
+        Temp.reset();
+        Set_Site_Addresses(Built_In_Site_Addresses());
+    }
+
+    // A reply that arrived is shown even when its copy cannot be kept; the user is told once.
+    void unwritableNotificationFileShowsTheReplyAndTellsOnce() {
+        Store_User();
+        std::filesystem::create_directory(Data() + "anna_notifications.txt");
+        Create();
+        QVERIFY(Online_Mode.Online);
+        QVERIFY(Online_Mode.Logged_In);
+        QCOMPARE(Rows(), 3);
+        QCOMPARE(Balloons, QStringList{"New notification!"});
+        const QString told =
+            QString::fromStdString("Unable to write to " + Data()) + "anna_notifications.txt";
+        QCOMPARE(Warnings(), QStringList{told});
+        Site->Set_Notifications(Anna, Make_Notifications_Json(4));
+        Form->Main_TimerTimer();
+        QCOMPARE(Rows(), 4);
+        QCOMPARE(Warnings(), QStringList{told});
+        QVERIFY(QString::fromStdString(Form->Status_L->text().toStdString()).startsWith("Online"));
+    }
+
+    // Signed out, the feed down: the notification step asked nobody, so nothing says Online.
+    void signedOutWithTheSiteDownStaysOffline() {
+        Create();
+        QVERIFY(Online_Mode.Online);
+        Balloons.clear();
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
+        Form->Main_TimerTimer();
+        Form->Main_TimerTimer();
+        QCOMPARE(Balloons, QStringList{"Offline"});
+        QVERIFY(!Online_Mode.Online);
+        QVERIFY(Form->Status_L->text().startsWith("Offline (120 sec. refresh) "));
+        QVERIFY(Form->Status_L->text().endsWith(u"\u2013 HTTP 500"));
+        QCOMPARE(Tool_Tip().value(1), QString("Offline: HTTP 500"));
+        QCOMPARE(Tool_Tip().value(2), QString("Not signed in"));
+    }
+
+    // The stored user stays signed in whatever the site says short of refusing the pair.
+    void storedUserIsNotAskedToSignInAgain_data() {
+        QTest::addColumn<bool>("version_changed");
+        QTest::newRow("204 at start") << false;
+        QTest::newRow("another API version at start") << true;
+    }
+    void storedUserIsNotAskedToSignInAgain() {
+        QFETCH(bool, version_changed);
+        Store_User();
+        // What the agent kept last time.
+        const std::string stored = Make_Notifications_Json(2, 7);
+        QVERIFY(std::filesystem::create_directories(Data()) || true);
+        {
+            std::ofstream f(Data() + "anna_notifications.txt", std::ios::binary);
+            f << stored << "\r\n";
+        }
+        if (version_changed) {
+            Site->Set_Api_Version_Body(R"({"api_version": 2})");
+            Msg_Set_Next_Answer(true);
+        } else {
+            Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Status_204);
+        }
+        Create();
+        QVERIFY(Online_Mode.Logged_In);
+        QVERIFY(Form->Login_Frame1->isHidden());
+        QVERIFY(!Form->Notifications_LV->isHidden());
+        QCOMPARE(Rows(), 2);
+        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        if (version_changed)
+            QVERIFY(Msg_Last_Box()->Text.find("site version is 2") != std::string::npos);
+    }
+
+    // A sign-in that brought nothing says why at the login panel.
+    void failedSignInSaysWhy_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("site down") << -1 << "The site cannot be reached (connection refused).";
+        QTest::newRow("500") << int(T_Site_Fault::Status_500)
+                             << "The site could not sign you in (HTTP 500).";
+    }
+    void failedSignInSaysWhy() {
+        QFETCH(int, fault);
+        QFETCH(QString, said);
+        Create();
+        if (fault < 0)
+            Set_Site_Addresses({Dead_Address(), "", "", ""});
+        else
+            Site->Set_Fault(T_Site_Endpoint::Api_Version, T_Site_Fault(fault));
+        Sign_In(Anna, Anna_Password);
+        QVERIFY(!Online_Mode.Logged_In);
+        QVERIFY(!Form->Login_Frame1->isHidden());
+        QVERIFY(!Form->Login_Frame1->Problem_L->isHidden());
+        QCOMPARE(Form->Login_Frame1->Problem_L->text(), said);
+        QCOMPARE(Form->Login_Frame1->Login_B->text(), QString("Login"));
+        QVERIFY(Form->Login_Frame1->Login_B->isEnabled());
+        // The next attempt starts without the old reason.
+        Site->Set_Fault(T_Site_Endpoint::Api_Version, T_Site_Fault::None);
+        Set_Site_Addresses({Site->Base_URL(), "", "", ""});
+        Sign_In(Anna, Anna_Password);
+        QVERIFY(Online_Mode.Logged_In);
+        QVERIFY(Form->Login_Frame1->Problem_L->isHidden());
+    }
+
+    // While the site is down, a known user name with another password shows nothing stored.
+    void storedListOnlyForTheStoredPair() {
+        Store_User();
+        Create();
+        QCOMPARE(Rows(), 3);
+        Msg_Set_Next_Answer(true);
+        Form->Logout_A->trigger();
+        Store_User(); // as if another device had kept it; the file is there too
+        Set_Site_Addresses({Dead_Address(), "", "", ""});
+        Sign_In(Anna, "guess");
+        QVERIFY(!Online_Mode.Logged_In);
+        QVERIFY(!Form->Login_Frame1->Problem_L->isHidden());
+        Sign_In(Anna, Anna_Password);
+        QVERIFY(Online_Mode.Logged_In);
+        QVERIFY(!Online_Mode.Online);
+        QCOMPARE(Rows(), 3);
+    }
+
+    // Refresh now queues one tick, however often it is asked while one waits.
+    void refreshNowMakesOneTick() {
+        Create();
+        const int before = Site->Request_Count(T_Site_Endpoint::Feed);
+        Form->Refresh_A->trigger();
+        Form->Refresh_A->trigger();
+        Form->Main_TimerTimer(); // waits for the tick that is queued already
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), before + 1);
+    }
+
+    // New notifications while the window is hidden: a count on the icon and a notification that
+    // names the newest; showing the window clears the count.
+    void hiddenWindowCountsAndAnnouncesTheNewest() {
+        Store_User();
+        Site->Set_Notifications(
+            Anna, Make_Notifications_Json({{1, "old", "bob", "2026-12-01 10:00", "https://x/1"}}));
+        Create();
+        QVERIFY(!Form->isVisible());
+        Form->show();
+        Form->hide();
+        Site->Set_Notifications(
+            Anna,
+            Make_Notifications_Json({{3, "third <b>news</b>", "carl", "2026-12-03", "https://x/3"},
+                                     {2, "second", "dora", "2026-12-02", "https://x/2"},
+                                     {1, "old", "bob", "2026-12-01 10:00", "https://x/1"}}));
+        const int redraws = Form->Tray_Icon->Icon_Redraws();
+        Form->Main_TimerTimer();
+        auto balloon = Form->Tray_Icon->Last_Balloon();
+        QVERIFY(balloon);
+        QCOMPARE(balloon->Hint, QString("New notification!"));
+        QCOMPARE(balloon->Body, QString("carl: third <b>news</b>\nand 1 more"));
+        QCOMPARE(balloon->Open_Url, QString("https://x/3"));
+        QVERIFY(Tool_Tip().value(2).endsWith("3 notifications (2 new)"));
+        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 1);
+        Form->show();
+        QVERIFY(Tool_Tip().value(2).endsWith("3 notifications"));
+        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 2);
+    }
+};
+
+QTEST_MAIN(Test_Main_States)
+#include "Test_Main_States.moc"
