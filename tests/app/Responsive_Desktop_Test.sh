@@ -7,6 +7,7 @@
 #   desktop-session --tray none   -- Responsive_Desktop_Test.sh no-tray     AGENT TEST_SITE
 #   desktop-session --tray xembed -- Responsive_Desktop_Test.sh start-exit  AGENT TEST_SITE
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh placement   AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh sigterm     AGENT TEST_SITE
 # The agent runs in debug mode against the test site on 127.0.0.1:8000, with a configuration
 # folder of its own. The site is made silent (it reads requests and answers none) while the
 # agent is watched, and speaks again afterwards: a window that answers only once the site does
@@ -159,13 +160,13 @@ file_exit() {
     open_window "File menu" alt+f
     xdotool key Up Return
 }
-# File > Logout, answered Yes. Minimize is the first item, Logout the next one that can be chosen.
+# File > Logout, answered Yes. The menu opens on Minimize; Refresh now and Logout follow.
 file_logout() {
     local before with_menu
     before=$(window_ids fennatrope-agent)
     open_window "File menu" alt+f
     with_menu=$(window_ids fennatrope-agent)
-    xdotool key Down Return
+    xdotool key Down Down Return
     wait_until "sign-out question" "$promptly" has_new_window fennatrope-agent "$with_menu"
     xdotool key alt+y
     wait_until "sign-out question answered" "$promptly" has_no_new_window fennatrope-agent "$before"
@@ -384,6 +385,24 @@ placement)
         [[ $stored == "$shown" ]] ||
             fail "round $round stored the frame at '$stored', it was shown at '$shown'"
     done
+    ;;
+
+sigterm)
+    # What many desktops send at the end of a session, and what a service manager sends.
+    step "SIGTERM while the first tick waits for a silent site ends the agent as Exit does"
+    start_site --silent
+    start_agent
+    wait_until "agent window" "$promptly" has_window
+    shown=$(steady_frame_position) || fail "the window manager did not place the window"
+    xdotool windowmove "$(agent_window)" 260 190
+    moved=$(steady_frame_position) || fail "the window manager did not move the window"
+    [[ $moved != "$shown" ]] || fail "the window did not move"
+    kill -TERM "$agent_pid"
+    expect_end "SIGTERM"
+    abandoned latest_product/feed || fail "the first tick did not wait until the end"
+    cfg_is_whole
+    [[ $(stored_position) == "$moved" ]] ||
+        fail "SIGTERM stored the frame at '$(stored_position)', it was at '$moved'"
     ;;
 
 *) fail "unknown scenario $scenario" ;;
