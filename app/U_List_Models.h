@@ -7,6 +7,7 @@
 #include "U_RSSReader.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <memory>
@@ -66,11 +67,13 @@ private:
     std::shared_ptr<const T_Array> Shown;
 };
 
-// Columns "Message", "Date-time", "Sender".
+// Columns "Message", "Date-time", "Sender"; headers are translated when the model is made.
 class T_Notifications_Model : public T_Array_Model<T_Notification_Record> {
 public:
     explicit T_Notifications_Model(QObject* parent = nullptr)
-        : T_Array_Model({"Message", "Date-time", "Sender"},
+        : T_Array_Model({QCoreApplication::translate("T_Notifications_Model", "Message"),
+                         QCoreApplication::translate("T_Notifications_Model", "Date-time"),
+                         QCoreApplication::translate("T_Notifications_Model", "Sender")},
                         {&T_Notification_Record::Msg_Txt, &T_Notification_Record::Created_At,
                          &T_Notification_Record::Sender},
                         parent) {}
@@ -80,7 +83,9 @@ public:
 class T_RSS_Model : public T_Array_Model<T_RSS_Record> {
 public:
     explicit T_RSS_Model(QObject* parent = nullptr)
-        : T_Array_Model({"New/modified product", "Date/time", "Description"},
+        : T_Array_Model({QCoreApplication::translate("T_RSS_Model", "New/modified product"),
+                         QCoreApplication::translate("T_RSS_Model", "Date/time"),
+                         QCoreApplication::translate("T_RSS_Model", "Description")},
                         {&T_RSS_Record::title, &T_RSS_Record::pubDate, &T_RSS_Record::description},
                         parent) {}
 };

@@ -1,8 +1,10 @@
 #include "U_Login_Frame.h"
 
+#include "U_Contrast.h"
 #include "U_Shell.h"
 #include "U_URLs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,27 +19,24 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
 
     Warning_L = named(new QLabel(this), "Warning_L");
     Warning_L->setWordWrap(true);
-    Label1 = named(new QLabel(QStringLiteral("User name:"), this), "Label1");
+    Label1 = named(new QLabel(tr("&User name:"), this), "Label1");
     Username_E = named(new QLineEdit(this), "Username_E");
-    Label2 = named(new QLabel(QStringLiteral("Password:"), this), "Label2");
+    Label2 = named(new QLabel(tr("&Password:"), this), "Label2");
     Password_E = named(new QLineEdit(this), "Password_E");
     Password_E->setEchoMode(QLineEdit::Password);
     Password_E->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    Login_B = named(new QPushButton(QStringLiteral("Login"), this), "Login_B");
-    Reg_B = named(new QPushButton(QStringLiteral("Free online sign up"), this), "Reg_B");
-    Wrong_Login_L = named(
-        new QLabel(QStringLiteral("The username and/or password you specified are not correct. "),
-                   this),
-        "Wrong_Login_L");
+    Login_B = named(new QPushButton(this), "Login_B");
+    Show_Login_Text(tr("Login"));
+    Reg_B = named(new QPushButton(tr("Free online &sign up"), this), "Reg_B");
+    Wrong_Login_L =
+        named(new QLabel(tr("The username and/or password you specified are not correct. "), this),
+              "Wrong_Login_L");
     Wrong_Login_L->setWordWrap(true);
-    QFont notice_font(QStringLiteral("Tahoma"));
-    notice_font.setStyleHint(QFont::SansSerif);
-    notice_font.setPixelSize(11); // logical pixels: Qt scales them to the screen
+    // Bold only: its size is the desktop's, and follows it.
+    QFont notice_font = Wrong_Login_L->font();
     notice_font.setBold(true);
     Wrong_Login_L->setFont(notice_font);
-    QPalette notice_colours = Wrong_Login_L->palette();
-    notice_colours.setColor(QPalette::WindowText, Qt::red);
-    Wrong_Login_L->setPalette(notice_colours);
+    Colour_Notice();
     // The notice keeps its room while hidden, so the panel does not jump when it appears.
     QSizePolicy notice_policy = Wrong_Login_L->sizePolicy();
     notice_policy.setRetainSizeWhenHidden(true);
@@ -50,6 +49,8 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
 
     Label1->setBuddy(Username_E);
     Label2->setBuddy(Password_E);
+    Username_E->setAccessibleName(tr("User name"));
+    Password_E->setAccessibleName(tr("Password"));
     // About 30 average characters: the width of the original design at the usual font size.
     const int field_width = fontMetrics().averageCharWidth() * 30;
     Username_E->setMinimumWidth(field_width);
@@ -86,7 +87,7 @@ TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
 
 void TLogin_Frame::ResetWarning() {
     Warning_L->setText(
-        QStringLiteral("You need to login with your site cretentials to view your notifications"));
+        tr("You need to login with your site cretentials to view your notifications"));
     UpdateLoginButton();
 }
 
@@ -124,12 +125,33 @@ void TLogin_Frame::Set_Busy(bool busy) {
     Busy = busy;
     if (busy)
         Show_Problem({});
-    Login_B->setText(busy ? QStringLiteral("Signing in\u2026") : QStringLiteral("Login"));
+    Show_Login_Text(busy ? tr("Signing in\u2026") : tr("Login"));
     if (busy)
         setCursor(Qt::BusyCursor);
     else
         unsetCursor();
     UpdateLoginButton();
+}
+
+void TLogin_Frame::Show_Login_Text(const QString& text) {
+    Login_B->setText(text);
+    // "Login" stays the button's text, without the "&" of a mnemonic; setText has just dropped
+    // the key, which the button keeps all the same.
+    Login_B->setShortcut(
+        QKeySequence(tr("Alt+L", "the key of the Login button"), QKeySequence::PortableText));
+}
+
+void TLogin_Frame::Colour_Notice() {
+    QPalette colours = Wrong_Login_L->palette();
+    colours.setColor(QPalette::WindowText, Readable_On(Qt::red, palette().color(QPalette::Window)));
+    Wrong_Login_L->setPalette(colours);
+}
+
+void TLogin_Frame::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    // A new theme: the notice's red is made anew against its background.
+    if (event->type() == QEvent::PaletteChange && Wrong_Login_L)
+        Colour_Notice();
 }
 
 void TLogin_Frame::Show_Problem(const QString& text) {

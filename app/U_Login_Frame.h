@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -24,7 +25,7 @@ public:
     QLineEdit* Password_E;
     QPushButton* Login_B;
     QPushButton* Reg_B;
-    QLabel* Wrong_Login_L;
+    QLabel* Wrong_Login_L = nullptr;
     // Why the last sign-in brought nothing, when the site did not say the pair is wrong.
     QLabel* Problem_L;
 
@@ -52,6 +53,9 @@ public:
     // The site's sign-up page, always on the production site.
     static std::string SignUp_URL();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     void Login_Requested(const QString& user, const QString& password);
 
@@ -63,5 +67,8 @@ public slots:
 
 private:
     void Login_BClick();
+    void Show_Login_Text(const QString& text);
+    // Red, as dark or light as the background needs to keep the notice readable.
+    void Colour_Notice();
     bool Busy = false;
 };

@@ -4,6 +4,7 @@
 #include "U_Autostart.h"
 #include "U_Ini.h"
 #include "U_List_Models.h"
+#include "U_Logging.h"
 #include "U_Login_Frame.h"
 #include "U_Msg.h"
 #include "U_Msg_Box.h"
@@ -26,6 +27,9 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,12 @@ const char* const Agent_Title = "Fennatrope agent";
 // enough that a site that answers promptly is never caught half-way, short enough that the
 // window appears at once whatever the site does.
 constexpr int First_Answer_Patience_Ms = 50;
+
+// Wayland compositors place windows themselves and keep a minimized window's state to
+// themselves.
+bool On_Wayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 // The placement rules of the configuration, applied to this window. Positions are those of the
 // outer frame (what move() and pos() use); sizes are the client area's, so a window restored
@@ -59,6 +69,7 @@ public:
     bool Is_Sizeable() const override { return W.minimumSize() != W.maximumSize(); }
     int Min_Width() const override { return W.minimumWidth(); }
     int Min_Height() const override { return W.minimumHeight(); }
+    bool Is_Placeable() const override { return !On_Wayland(); }
 
 private:
     QPoint Position() const { return W.isVisible() ? W.pos() : Hidden_Position; }
@@ -103,9 +114,11 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
             &TFennatropeAgentMain_Form::TrayIcon1Click);
     Tray_Icon->setContextMenu(TrayPopupMenu);
     // Shown even while the desktop has no tray yet: one that starts later still gets the icon.
-    // The platforms without a desktop (the widget tests) have nothing to show it in.
+    // The platforms without a desktop (the widget tests) have nothing to show it in. Nor has
+    // Wayland without a D-Bus tray at start: Qt's only other icon is an X11 one.
     const QString platform = QGuiApplication::platformName();
-    if (platform != u"offscreen" && platform != u"minimal")
+    const bool no_tray_ever = On_Wayland() && !TExtTrayIcon::Tray_Available();
+    if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
         Tray_Icon->show();
 
     Login_Rejected = false;
@@ -126,10 +139,12 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
         if (!Exiting)
             Exit_A->trigger();
     });
-    connect(new T_Termination_Watch(this), &T_Termination_Watch::Requested, this, [this] {
-        if (!Exiting)
-            Exit_A->trigger();
-    });
+    connect(new T_Termination_Watch(this), &T_Termination_Watch::Requested, this,
+            [this](int signal_number) {
+                qCDebug(Log_App) << "ending on signal" << signal_number;
+                if (!Exiting)
+                    Exit_A->trigger();
+            });
     Autostart_A->setChecked(Autostart_Enabled());
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
     // What the user saw last time counts as seen: the badge counts what came since.
@@ -205,7 +220,7 @@ void TFennatropeAgentMain_Form::UpdateView() {
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
     Connecting = true;
-    Status_L->setText("Connecting to " + QString::fromUtf8(Base_URL()) + "\u2026");
+    Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
     // The stored user is still signed in: the stored list stands until the site answers.
     if (API_Module->Is_Login_Saved()) {
         if (auto stored = API_Module->Read_Stored_Copy())
@@ -225,8 +240,8 @@ void TFennatropeAgentMain_Form::Ask_For_Stored_Password() {
     Login_Frame1->Username_E->setText(QString::fromUtf8(login));
     Login_Frame1->Password_E->setFocus();
     Login_Frame1->Show_Problem(
-        "Your password is kept in the desktop keyring, which is locked or not available. "
-        "Enter the password to sign in.");
+        tr("Your password is kept in the desktop keyring, which is locked or not available. "
+           "Enter the password to sign in."));
 }
 
 // ---- Signing in and out -----------------------------------------------------------------
@@ -280,6 +295,10 @@ bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
 }
 
 void TFennatropeAgentMain_Form::ShowAgentWindow() {
+    // Wayland lets a client minimize its window but never restore it: only a window mapped anew
+    // comes back.
+    if (std::exchange(Minimized_Unseen, false) && isVisible())
+        hide();
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
@@ -287,7 +306,7 @@ void TFennatropeAgentMain_Form::ShowAgentWindow() {
 }
 
 void TFennatropeAgentMain_Form::TrayIcon1Click() {
-    if (isVisible() && !isMinimized())
+    if (isVisible() && !isMinimized() && !Minimized_Unseen)
         AppMinimize();
     else
         ShowAgentWindow();
@@ -341,8 +360,9 @@ void TFennatropeAgentMain_Form::Refresh_AExecute() {
 void TFennatropeAgentMain_Form::Autostart_AExecute(bool checked) {
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     if (!Set_Autostart(checked, program)) {
-        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
-                             "Unable to write to " + QString::fromStdString(Autostart_File()));
+        QMessageBox::warning(
+            this, QString::fromUtf8(Application_Title()),
+            tr("Unable to write to %1").arg(QString::fromStdString(Autostart_File())));
     }
     Autostart_A->setChecked(Autostart_Enabled());
 }
@@ -355,16 +375,18 @@ void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
         Show_Error(e);
     }
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
+    const QString why = QCoreApplication::translate("Keyring", Keyring_Result_Text(done.Keyring));
     if (!done.Done)
+        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
+                             (checked ? tr("The password could not be moved to the desktop keyring "
+                                           "(%1); nothing was changed.")
+                                      : tr("The password could not be moved out of the desktop "
+                                           "keyring (%1); nothing was changed."))
+                                 .arg(why));
+    else if (done.Keyring != kr_OK)
         QMessageBox::warning(
             this, QString::fromUtf8(Application_Title()),
-            QString("The password could not be moved %1 the desktop keyring (%2); nothing was "
-                    "changed.")
-                .arg(checked ? "to" : "out of", Keyring_Result_Text(done.Keyring)));
-    else if (done.Keyring != kr_OK)
-        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
-                             QString("A copy of the password stayed in the desktop keyring (%1).")
-                                 .arg(Keyring_Result_Text(done.Keyring)));
+            tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
 }
 
 bool TFennatropeAgentMain_Form::FormCloseQuery() {
@@ -418,6 +440,9 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
         });
     else if (event->type() == QEvent::WindowStateChange && isMinimized())
         Close_About_Box();
+    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        // The user has the window in front again, from wherever the desktop restored it.
+        Minimized_Unseen = false;
     if (event->type() == QEvent::WindowStateChange) {
         if (!isMinimized() && isVisible())
             Mark_Seen();
@@ -425,8 +450,27 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
     }
 }
 
+void TFennatropeAgentMain_Form::Window_State_Asked(Qt::WindowState state) {
+    // Qt on Wayland takes a minimize back at once, since the compositor never tells when the
+    // window is restored: the widget sees no state change at all, only the window hears it.
+    if (state != Qt::WindowMinimized || Exiting || !On_Wayland())
+        return;
+    Minimized_Unseen = true;
+    if (Can_Hide_In_Tray())
+        QTimer::singleShot(0, this, [this] {
+            if (Minimized_Unseen)
+                AppMinimize();
+        });
+    else
+        Close_About_Box();
+}
+
 void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // The window exists from the first show on and stays for the widget's life.
+    if (!Shown_Once && windowHandle())
+        connect(windowHandle(), &QWindow::windowStateChanged, this,
+                &TFennatropeAgentMain_Form::Window_State_Asked);
     Shown_Once = true;
     Last_Frame_Position = pos();
     Mark_Seen();

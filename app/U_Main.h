@@ -147,6 +147,8 @@ protected:
 
 private:
     void Build_Components();
+    // A state asked of the window itself (its frame's buttons, showMinimized).
+    void Window_State_Asked(Qt::WindowState state);
     void FormCreate(const std::vector<std::string>& arguments);
     void FormDestroy();
     bool FormCloseQuery();
@@ -183,6 +185,8 @@ private:
     bool Exiting = false;
     bool Centre_On_First_Show = false;
     bool Shown_Once = false;
+    // Minimized where the window system keeps that to itself (Wayland): Qt says shown.
+    bool Minimized_Unseen = false;
     // The frame's position while the window was last visible: what a hidden window saves.
     QPoint Last_Frame_Position;
     bool Connecting = false;

@@ -9,6 +9,8 @@
 #include "U_Program_Icon.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -48,6 +52,39 @@ QAction* Make_Separator(const char* name, QObject* parent) {
     return s;
 }
 
+// Sizes the notification list's "Date-time" and "Sender" columns from the view's font, at once
+// and again whenever the font changes, so that a date-time fits at any font size.
+class T_Column_Fitter : public QObject {
+public:
+    explicit T_Column_Fitter(QTreeView* view) : QObject(view), View(view) {
+        view->installEventFilter(this);
+        Fit();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == View && event->type() == QEvent::FontChange)
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fit() {
+        QHeaderView* header = View->header();
+        const QFontMetrics metrics = View->fontMetrics();
+        // The site's own date-time text, shown as it comes: a long one, at least the header.
+        const int padding = 2 * metrics.averageCharWidth();
+        const int date_time =
+            metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + padding;
+        header->resizeSection(1, std::max(date_time, header->sectionSizeHint(1)));
+        // About fourteen characters: the 100 pixels of the original design at its usual font.
+        const int sender = 14 * metrics.averageCharWidth();
+        header->resizeSection(2, std::max(sender, header->sectionSizeHint(2)));
+    }
+
+    QTreeView* View;
+};
+
 QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* parent) {
     auto* v = new QTreeView(parent);
     v->setObjectName(name);
@@ -75,7 +112,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     resize(578, 439);
 
     // ActionList1
-    auto make_action = [this](const char* name, const char* category, const char* caption,
+    auto make_action = [this](const char* name, const char* category, const QString& caption,
                               void (TFennatropeAgentMain_Form::*handler)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
@@ -83,22 +120,23 @@ void TFennatropeAgentMain_Form::Build_Components() {
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
-    Restore_A = make_action("Restore_A", "Tray", "Show agent",
+    Restore_A = make_action("Restore_A", "Tray", tr("Show agent"),
                             &TFennatropeAgentMain_Form::Restore_AExecute);
-    Exit_A = make_action("Exit_A", "File", "Exit", &TFennatropeAgentMain_Form::Exit_AExecute);
-    About_A = make_action("About_A", "Help", "About", &TFennatropeAgentMain_Form::About_AExecute);
+    Exit_A = make_action("Exit_A", "File", tr("Exit"), &TFennatropeAgentMain_Form::Exit_AExecute);
+    About_A =
+        make_action("About_A", "Help", tr("About"), &TFennatropeAgentMain_Form::About_AExecute);
     Logout_A =
-        make_action("Logout_A", "File", "Logout", &TFennatropeAgentMain_Form::Logout_AExecute);
-    Full_Exit_A = make_action("Full_Exit_A", "File", "Full_Exit_A",
+        make_action("Logout_A", "File", tr("Logout"), &TFennatropeAgentMain_Form::Logout_AExecute);
+    Full_Exit_A = make_action("Full_Exit_A", "File", tr("Full_Exit_A"),
                               &TFennatropeAgentMain_Form::Full_Exit_AExecute);
-    Minimize_A = make_action("Minimize_A", "File", "Minimize",
+    Minimize_A = make_action("Minimize_A", "File", tr("Minimize"),
                              &TFennatropeAgentMain_Form::Minimize_AExecute);
-    Refresh_A = make_action("Refresh_A", "File", "Refresh now",
+    Refresh_A = make_action("Refresh_A", "File", tr("Refresh now"),
                             &TFennatropeAgentMain_Form::Refresh_AExecute);
     Refresh_A->setShortcut(QKeySequence::Refresh);
     Refresh_A->setShortcutContext(Qt::WindowShortcut);
     addAction(Refresh_A);
-    auto make_check = [this](const char* name, const char* caption,
+    auto make_check = [this](const char* name, const QString& caption,
                              void (TFennatropeAgentMain_Form::*handler)(bool)) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
@@ -108,9 +146,9 @@ void TFennatropeAgentMain_Form::Build_Components() {
                 [this, handler](bool checked) { (this->*handler)(checked); });
         return a;
     };
-    Autostart_A =
-        make_check("Autostart_A", "Start at login", &TFennatropeAgentMain_Form::Autostart_AExecute);
-    Keyring_A = make_check("Keyring_A", "Keep the password in the desktop keyring",
+    Autostart_A = make_check("Autostart_A", tr("Start at login"),
+                             &TFennatropeAgentMain_Form::Autostart_AExecute);
+    Keyring_A = make_check("Keyring_A", tr("Keep the password in the desktop keyring"),
                            &TFennatropeAgentMain_Form::Keyring_AExecute);
     // Ctrl+Q ends the program from the window whatever the desktop offers.
     Exit_A->setShortcut(QKeySequence::Quit);
@@ -119,7 +157,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
 
     // MainMenu1
     menuBar()->setObjectName("MainMenu1");
-    File1 = menuBar()->addMenu("&File");
+    File1 = menuBar()->addMenu(tr("&File"));
     File1->setObjectName("File1");
     Minimize1 = Make_Item("Minimize1", Minimize_A, File1);
     N2 = Make_Separator("N2", File1);
@@ -141,7 +179,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     connect(File1, &QMenu::aboutToShow, this,
             [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
     ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable());
-    Help1 = menuBar()->addMenu("&Help");
+    Help1 = menuBar()->addMenu(tr("&Help"));
     Help1->setObjectName("Help1");
     About1 = Make_Item("About1", About_A, Help1);
     Help1->addAction(About1);
@@ -175,7 +213,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     notes->setContentsMargins(0, 0, 0, 0);
     Login_Frame1 = new TLogin_Frame(MyProjects_TS);
     Login_Frame1->setObjectName("Login_Frame1");
-    Login_Frame1->setMinimumHeight(117);
+    // Room for the panel's rows and its notices: about 117 pixels at the usual font.
+    Login_Frame1->setMinimumHeight(7 * Login_Frame1->fontMetrics().lineSpacing());
     Login_Frame1->hide();
     notes->addWidget(Login_Frame1, 0, Qt::AlignTop);
     Notifications_Model = new T_Notifications_Model(this);
@@ -183,10 +222,9 @@ void TFennatropeAgentMain_Form::Build_Components() {
     QHeaderView* h = Notifications_LV->header();
     h->setStretchLastSection(false);
     h->setSectionResizeMode(0, QHeaderView::Stretch);
-    h->resizeSection(1, 150);
-    h->resizeSection(2, 100);
+    new T_Column_Fitter(Notifications_LV);
     notes->addWidget(Notifications_LV, 1);
-    PageControl1->addTab(MyProjects_TS, "Notifications");
+    PageControl1->addTab(MyProjects_TS, tr("Notifications"));
 
     Products_Feed_TS = new QWidget;
     Products_Feed_TS->setObjectName("Products_Feed_TS");
@@ -196,20 +234,25 @@ void TFennatropeAgentMain_Form::Build_Components() {
     RSS_LV = Make_List("RSS_LV", RSS_Model, Products_Feed_TS);
     RSS_LV->header()->setSectionResizeMode(QHeaderView::Stretch);
     products->addWidget(RSS_LV);
-    PageControl1->addTab(Products_Feed_TS, "Products feed");
+    PageControl1->addTab(Products_Feed_TS, tr("Products feed"));
     PageControl1->setCurrentIndex(0);
 
     Panel1 = new QFrame(central);
     Panel1->setObjectName("Panel1");
     Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->setFrameShadow(QFrame::Raised);
-    Panel1->setFixedHeight(26);
+    // As high as a line of the status text: about 26 pixels at the usual font, more at a larger
+    // one.
+    Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(14, 1, 6, 1);
     bar->setSpacing(12);
     Status_L = new QLabel(Panel1);
     Status_L->setObjectName("Status_L");
     Status_L->setAutoFillBackground(true);
+    Status_L->setMargin(3);
+    // Its name is what it says; what it is, apart.
+    Status_L->setAccessibleDescription(tr("Connection state, refresh interval and last refresh"));
     bar->addWidget(Status_L);
     User_Name_L = new QLabel(Panel1);
     User_Name_L->setObjectName("User_Name_L");
@@ -230,8 +273,12 @@ void TFennatropeAgentMain_Form::Build_Components() {
     connect(Notifications_LV, &QAbstractItemView::clicked, this,
             &TFennatropeAgentMain_Form::Notifications_LVClick);
     connect(RSS_LV, &QAbstractItemView::clicked, this, &TFennatropeAgentMain_Form::RSS_LVClick);
-    Notifications_LV->setAccessibleName("Notifications");
-    RSS_LV->setAccessibleName("Products feed");
+    Notifications_LV->setAccessibleName(tr("Notifications"));
+    Notifications_LV->setAccessibleDescription(
+        tr("Your notifications from the site; Enter opens the selected one in the browser"));
+    RSS_LV->setAccessibleName(tr("Products feed"));
+    RSS_LV->setAccessibleDescription(
+        tr("New and modified products; Enter opens the selected one in the browser"));
     for (QTreeView* v : {Notifications_LV, RSS_LV}) {
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);

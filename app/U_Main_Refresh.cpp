@@ -4,6 +4,7 @@
 
 #include "U_Main.h"
 
+#include "U_Contrast.h"
 #include "U_Failure_Text.h"
 #include "U_List_Models.h"
 #include "U_Login_Frame.h"
@@ -90,7 +91,7 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         RSS_Reader->Get_Items(items);
         RSS_Model->Set_Records(std::move(items));
         if (!Online_Mode.First_Set)
-            ShowBalloon("New data!", TExtTrayIcon::bfNone);
+            ShowBalloon(Utf8(tr("New data!")), TExtTrayIcon::bfNone);
         Online_Mode.Set_Online(true);
         break;
     }
@@ -108,15 +109,21 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
 void TFennatropeAgentMain_Form::UpdateStatus() {
     Connecting = false;
     const std::int32_t interval = Refresh_Interval();
-    QString tail =
-        QString::number(interval / 1000) + " sec. refresh) " + Long_Time_Text(QTime::currentTime());
-    QString text = (Online_Mode.Online ? "Online (" : "Offline (") + tail;
+    const QString seconds = QString::number(interval / 1000);
+    const QString time = Long_Time_Text(QTime::currentTime());
+    QString text = (Online_Mode.Online ? tr("Online (%1 sec. refresh) %2")
+                                       : tr("Offline (%1 sec. refresh) %2"))
+                       .arg(seconds, time);
     if (!Online_Mode.Online && RSS_Reader->Last_Failure())
         text += QStringLiteral(" \u2013 ") + Failure_Text(RSS_Reader->Last_Failure());
     Status_L->setText(text);
     QPalette p = Status_L->palette();
-    p.setColor(QPalette::Window,
-               Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red));
+    const QColor background =
+        Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red);
+    p.setColor(QPalette::Window, background);
+    // A dark theme's light text is hard to read on the red.
+    p.setColor(QPalette::WindowText,
+               Readable_On(palette().color(QPalette::WindowText), background));
     Status_L->setPalette(p);
     Main_Timer->setInterval(interval);
     Next_Try = QDateTime::currentDateTime().addMSecs(interval);
@@ -206,9 +213,9 @@ void TFennatropeAgentMain_Form::FillNotifications() {
 
 void TFennatropeAgentMain_Form::OnlineModeChange() {
     if (Online_Mode.Online)
-        ShowBalloon("Online", TExtTrayIcon::bfNone);
+        ShowBalloon(Utf8(tr("Online")), TExtTrayIcon::bfNone);
     else
-        ShowBalloon("Offline", TExtTrayIcon::bfWarning);
+        ShowBalloon(Utf8(tr("Offline")), TExtTrayIcon::bfWarning);
 }
 
 void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
@@ -256,11 +263,11 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
             line = line.left(Body_Chars - 1) + u'\u2026';
         body = line;
         if (arrived.size() > 1)
-            body += "\n" + QString("and %1 more").arg(arrived.size() - 1);
+            body += "\n" + tr("and %1 more").arg(arrived.size() - 1);
         if (Is_Web_Address(newest.Absolute_Url))
             open_url = QString::fromUtf8(newest.Absolute_Url);
     }
-    Show_Balloon("New notification!", body, TExtTrayIcon::bfNone, open_url);
+    Show_Balloon(tr("New notification!"), body, TExtTrayIcon::bfNone, open_url);
 
     if (isVisible() && !isMinimized()) {
         Mark_Seen();
@@ -290,33 +297,38 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
     const QLocale locale = QLocale::system();
     QStringList lines{windowTitle()};
     if (Connecting || Online_Mode.First_Set)
-        lines << "Connecting\u2026";
+        lines << tr("Connecting\u2026");
     else if (online)
-        lines << "Online";
+        lines << tr("Online");
     else if (Offline_Reason)
-        lines << "Offline: " + Failure_Text(Offline_Reason);
+        lines << tr("Offline: %1").arg(Failure_Text(Offline_Reason));
     else
-        lines << "Offline";
+        lines << tr("Offline");
     if (Online_Mode.Logged_In) {
         const auto& shown = Notifications_Model->Records();
         const int count = shown ? static_cast<int>(shown->size()) : 0;
-        QString who = "Signed in as " + QString::fromUtf8(API_Module->Get_Login());
-        who += count == 1 ? QString(", 1 notification") : QString(", %1 notifications").arg(count);
+        const QString login = QString::fromUtf8(API_Module->Get_Login());
+        // Whole sentences, so that a translation may order them as its language wants. One arg()
+        // call for both: a "%2" in the user name must stay as it is.
+        QString who =
+            count == 1 ? tr("Signed in as %1, 1 notification").arg(login)
+                       : tr("Signed in as %1, %2 notifications").arg(login, QString::number(count));
         if (Unseen > 0)
-            who += QString(" (%1 new)").arg(Unseen);
+            who += tr(" (%1 new)").arg(Unseen);
         lines << who;
     } else {
-        lines << "Not signed in";
+        lines << tr("Not signed in");
     }
     if (Last_Success.isValid())
-        lines << "Last refresh " + locale.toString(Last_Success.time(), QLocale::ShortFormat);
+        lines << tr("Last refresh %1")
+                     .arg(locale.toString(Last_Success.time(), QLocale::ShortFormat));
     if (!online && Next_Try.isValid())
-        lines << "Next try " + locale.toString(Next_Try.time(), QLocale::ShortFormat);
+        lines << tr("Next try %1").arg(locale.toString(Next_Try.time(), QLocale::ShortFormat));
     Tray_Icon->setToolTip(lines.join(u'\n'));
 }
 
 void TFennatropeAgentMain_Form::Update_Restore_Text() {
-    Restore_A->setText(isVisible() && !isMinimized() ? "Hide agent" : "Show agent");
+    Restore_A->setText(isVisible() && !isMinimized() ? tr("Hide agent") : tr("Show agent"));
 }
 
 // ---- Signing in and out -----------------------------------------------------------------

@@ -5,11 +5,13 @@
 #include <QDir>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,6 +21,10 @@
 namespace {
 
 const char* const Lock_Name = "FennatropeAgent54781023h4e9x756Mutex";
+const char* const Token_Variable = "XDG_ACTIVATION_TOKEN";
+constexpr std::size_t Max_Token_Size = 255;
+// "1035 0 0 ", the longest token and the line's end, with room to spare.
+constexpr std::size_t Max_Message_Size = 320;
 
 // A folder only this user can enter: one that is ours and closed to others, or nothing.
 bool Is_Private_Folder(const std::string& path) {
@@ -74,7 +80,28 @@ void T_Instance_Lock::Release() {
     }
 }
 
-bool Send_Activation(const std::string& socket_path) {
+bool Is_Activation_Token(const std::string& text) {
+    return !text.empty() && text.size() <= Max_Token_Size &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+std::string Take_Activation_Token() {
+    const char* value = std::getenv(Token_Variable);
+    std::string token = value ? value : "";
+    ::unsetenv(Token_Variable);
+    return Is_Activation_Token(token) ? token : std::string{};
+}
+
+void Run_With_Activation_Token(const QString& token, const std::function<void()>& activate) {
+    if (token.isEmpty())
+        qunsetenv(Token_Variable);
+    else
+        qputenv(Token_Variable, token.toUtf8());
+    activate();
+    qunsetenv(Token_Variable);
+}
+
+bool Send_Activation(const std::string& socket_path, const std::string& token) {
     sockaddr_un addr{};
     if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path)
         return false;
@@ -85,7 +112,11 @@ bool Send_Activation(const std::string& socket_path) {
         return false;
     bool sent = false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-        std::string message = std::to_string(Activation_Message) + " 0 0\n";
+        // Receivers that know of no token read the first word only.
+        std::string message = std::to_string(Activation_Message) + " 0 0";
+        if (Is_Activation_Token(token))
+            message += " " + token;
+        message += "\n";
         sent = ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(message.size());
     }
@@ -133,7 +164,7 @@ void T_Activation_Listener::Accept() {
     while ((client = ::accept4(Fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0) {
         // The second copy writes its one short line and ends; a peer that sends nothing is
         // given a moment, never the event loop.
-        char buf[64];
+        char buf[Max_Message_Size];
         std::size_t got = 0;
         pollfd p{client, POLLIN, 0};
         while (got<sizeof buf&& ::poll(&p, 1, 200)> 0) {
@@ -145,10 +176,14 @@ void T_Activation_Listener::Accept() {
                 break;
         }
         ::close(client);
-        // "1035 0 0": the parameters carry nothing. Anything else is ignored.
-        std::string line(buf, got);
-        std::string word = line.substr(0, line.find_first_of(" \n"));
+        // "1035 0 0", then the second copy's activation token if it has one. The parameters
+        // carry nothing. Anything else is ignored, and so is a token that is not one.
+        std::string text(buf, got);
+        text.resize(std::min(text.find('\n'), text.size()));
+        std::istringstream line(text);
+        std::string word, first, second, token;
+        line >> word >> first >> second >> token;
         if (word == std::to_string(Activation_Message))
-            emit Activated();
+            emit Activated(Is_Activation_Token(token) ? QString::fromStdString(token) : QString());
     }
 }

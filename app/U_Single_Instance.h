@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <functional>
 #include <string>
 
 class QSocketNotifier;
@@ -36,9 +38,26 @@ private:
 // The activation message, as a second copy sends it.
 inline constexpr int Activation_Message = 1035;
 
+// An xdg-activation token as the desktop hands it to a program it starts: the permission to
+// bring a window to the front on Wayland. Opaque; this is what the message can carry: 1 to 255
+// printable ASCII characters, no space.
+bool Is_Activation_Token(const std::string& text);
+
+// The token this process was started with ($XDG_ACTIVATION_TOKEN), removed from the
+// environment so that no program started later inherits it; empty when there is none that
+// Is_Activation_Token accepts.
+std::string Take_Activation_Token();
+
 // Second copy: sends the activation message to the first one without waiting for it to be
-// handled. False, silently, when nobody answers.
-bool Send_Activation(const std::string& socket_path);
+// handled, with the second copy's activation token when it has one. False, silently, when
+// nobody answers.
+bool Send_Activation(const std::string& socket_path, const std::string& token = {});
+
+// Runs activate (which asks for the window's activation) with token where Qt's Wayland plugin
+// looks for the token of an activation request: the environment, from which Qt removes a token
+// it used. One it did not use is removed afterwards, so it reaches no later request and no
+// program the agent starts. Other platforms ignore the token.
+void Run_With_Activation_Token(const QString& token, const std::function<void()>& activate);
 
 // First copy: listens on the socket and emits Activated for each activation message.
 class T_Activation_Listener : public QObject {
@@ -50,7 +69,8 @@ public:
     bool Listen(const std::string& socket_path);
 
 signals:
-    void Activated();
+    // token: the second copy's activation token, or empty.
+    void Activated(const QString& token);
 
 private:
     void Accept();

@@ -222,9 +222,9 @@ void TExtTrayIcon::Ask_Capabilities(const T_Post& post) {
 
 void TExtTrayIcon::Post_Notification(const T_Post& post) {
     // The "default" action is what makes a click on the body reach us at all.
-    QStringList actions{QStringLiteral("default"), QStringLiteral("Show agent")};
+    QStringList actions{QStringLiteral("default"), tr("Show agent")};
     if (!post.Open_Url.isEmpty())
-        actions << Open_Action << QStringLiteral("Open");
+        actions << Open_Action << tr("Open");
     // The desktop entry lets the desktop apply the user's settings for the program's
     // notifications (do not disturb, sounds) and show its name and icon.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), Desktop_Entry}};

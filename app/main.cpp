@@ -10,6 +10,7 @@
 #include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
+#include "U_Translations.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
 
@@ -36,10 +37,13 @@ int main(int argc, char** argv) {
     // the connection mode, which exists from static initialisation on.
     Init_Folders();
 
+    // The desktop's permission to come to the front (Wayland): the first copy's for its window,
+    // a second copy's for the first copy's. It is removed from the environment here.
+    const std::string activation_token = Take_Activation_Token();
     T_Instance_Lock lock;
     if (!lock.Acquire()) {
         // Another copy runs (or the lock cannot be had): wake it and end, silently either way.
-        const bool woken = Send_Activation(lock.Socket_Path());
+        const bool woken = Send_Activation(lock.Socket_Path(), activation_token);
         qCDebug(Log_App) << "another copy holds" << lock.Lock_Path().c_str()
                          << (woken ? "- woke it" : "- nobody answered");
         return 0;
@@ -60,6 +64,9 @@ int main(int argc, char** argv) {
         app.setQuitOnLastWindowClosed(false);
         app.setApplicationName("fennatrope-agent");
         app.setDesktopFileName("fennatrope-agent");
+        // Before the first window: every text is translated as it is made.
+        if (!Install_Translations())
+            qCDebug(Log_App) << "no translation for" << QLocale::system().uiLanguages();
         Set_Application_Title("Fennatrope agent");
         Set_Page_Opener(Shell_Open);
         // Every window of the program, dialogs included, carries its icon.
@@ -68,10 +75,13 @@ int main(int argc, char** argv) {
         // The window outlives the loop: its teardown runs after the configuration is closed.
         auto* form = new TFennatropeAgentMain_Form(arguments);
         T_Activation_Listener listener;
-        QObject::connect(&listener, &T_Activation_Listener::Activated, form,
-                         &TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY);
-        QObject::connect(&listener, &T_Activation_Listener::Activated,
-                         [] { qCDebug(Log_App) << "woken by a second start"; });
+        QObject::connect(
+            &listener, &T_Activation_Listener::Activated, form, [form](const QString& token) {
+                qCDebug(Log_App).noquote()
+                    << "woken by a second start" << (token.isEmpty() ? "without" : "with")
+                    << "an activation token";
+                Run_With_Activation_Token(token, [form] { form->WMBACT2LIFENOTIFY(); });
+            });
         if (!listener.Listen(lock.Socket_Path()))
             qCWarning(Log_App) << "cannot listen on" << lock.Socket_Path().c_str()
                                << "- a second start will not show this window";
@@ -81,7 +91,11 @@ int main(int argc, char** argv) {
         if (!form->Exit_Requested()) {
             // --hidden starts in the tray; without one the window is the only way in.
             if (!Start_Hidden || !form->Can_Hide_In_Tray())
-                form->show();
+                Run_With_Activation_Token(QString::fromStdString(activation_token), [&] {
+                    form->show();
+                    if (!activation_token.empty())
+                        form->activateWindow();
+                });
             status = app.exec();
         }
         qCDebug(Log_App) << "ended with status" << status;

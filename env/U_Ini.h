@@ -100,6 +100,9 @@ public:
     virtual bool Is_Sizeable() const = 0;
     virtual int Min_Width() const = 0;
     virtual int Min_Height() const = 0;
+    // False where the window system alone places windows (Wayland): a position set there is
+    // ignored and the one read back is made up, so neither is restored nor saved.
+    virtual bool Is_Placeable() const { return true; }
 };
 
 void Ini_LoadPlacement(T_Placement_Window& window);

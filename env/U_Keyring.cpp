@@ -1,6 +1,7 @@
 #include "U_Keyring.h"
 
 #include "U_Log.h"
+#include "U_Tr.h"
 
 #include <libsecret/secret.h>
 
@@ -468,17 +469,17 @@ T_Keyring_Result Keyring_Erase(std::string_view user, std::chrono::milliseconds 
 const char* Keyring_Result_Text(T_Keyring_Result result) {
     switch (result) {
     case kr_OK:
-        return "done";
+        return TR_NOOP("Keyring", "done");
     case kr_Not_Found:
-        return "no stored password";
+        return TR_NOOP("Keyring", "no stored password");
     case kr_Locked:
-        return "keyring locked";
+        return TR_NOOP("Keyring", "keyring locked");
     case kr_No_Service:
-        return "no Secret Service";
+        return TR_NOOP("Keyring", "no Secret Service");
     case kr_Timed_Out:
-        return "Secret Service did not answer in time";
+        return TR_NOOP("Keyring", "Secret Service did not answer in time");
     case kr_Failed:
-        return "Secret Service refused";
+        return TR_NOOP("Keyring", "Secret Service refused");
     }
-    return "unknown";
+    return TR_NOOP("Keyring", "unknown");
 }

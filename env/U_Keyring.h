@@ -48,5 +48,6 @@ T_Keyring_Result Keyring_Lookup(std::string_view user, std::string& password,
 T_Keyring_Result Keyring_Erase(std::string_view user,
                                std::chrono::milliseconds timeout = Keyring_Default_Timeout);
 
-// A short English phrase for logs: "locked", "no Secret Service", ...
+// A short English phrase for logs: "locked", "no Secret Service", ...; the desktop shows it
+// through Translate with the context "Keyring".
 const char* Keyring_Result_Text(T_Keyring_Result result);

@@ -26,5 +26,5 @@ enum T_Caption_Index : std::uint8_t {
 
 extern const std::array<TTxtRes_Record, 11> Caption_Table;
 
-// The Text of a row.
+// The Text of a row in the user's language; the table itself holds the English source texts.
 std::string Caption_Text(T_Caption_Index index);

@@ -1,6 +1,7 @@
 #include "U_About.h"
 
 #include "U_CheckUpdate.h"
+#include "U_Contrast.h"
 #include "U_Ini.h"
 #include "U_Jpeg.h"
 #include "U_Msg_Box.h"
@@ -49,13 +50,21 @@ void Make_Link(QLabel* label, bool bold) {
     font.setUnderline(true);
     font.setBold(bold);
     label->setFont(font);
-    Set_Text_Colour(label, Qt::blue);
+    // The theme's link colour, made darker or lighter where it would not stand out from the
+    // background (a light theme's blue on a dark one).
+    const QPalette& palette = label->palette();
+    Set_Text_Colour(label,
+                    Readable_On(palette.color(QPalette::Link), palette.color(QPalette::Window)));
     label->setCursor(Qt::PointingHandCursor);
 }
 
-void Set_Caption(QLabel* label, const std::string& text) {
-    label->setText(QString::fromUtf8(text));
+void Set_Caption(QLabel* label, const QString& text) {
+    label->setText(text);
     label->adjustSize();
+}
+
+void Set_Caption(QLabel* label, const std::string& text) {
+    Set_Caption(label, QString::fromUtf8(text));
 }
 
 // The application's standard report of an error that reached the top.
@@ -70,7 +79,7 @@ void Report_Error(const QString& text) {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(tr("About"));
     setModal(false);
     // A dialog's frame: it can be closed, not minimized or maximized.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -82,7 +91,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setFont(small);
     setFixedSize(358, 277);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(tr("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(128, 246, 75, 25);
     OKButton->setDefault(true);
@@ -94,16 +103,17 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Credits_TSh->setObjectName(QStringLiteral("Credits_TSh"));
     Inforrmation_TSh = new QWidget;
     Inforrmation_TSh->setObjectName(QStringLiteral("Inforrmation_TSh"));
-    PageControl1->addTab(Credits_TSh, QStringLiteral("Credits"));
-    PageControl1->addTab(Inforrmation_TSh, QStringLiteral("Inforrmation"));
+    PageControl1->addTab(Credits_TSh, tr("Credits"));
+    PageControl1->addTab(Inforrmation_TSh, tr("Inforrmation"));
     PageControl1->setCurrentWidget(Credits_TSh);
 
-    Ini_Path_L = Make_Label(Inforrmation_TSh, "Ini_Path_L",
-                            QStringLiteral("Path to configuration file:"), 3, 3);
+    Ini_Path_L =
+        Make_Label(Inforrmation_TSh, "Ini_Path_L", tr("Path to configuration file:"), 3, 3);
     Ini_Path_E = new QLineEdit(Inforrmation_TSh);
     Ini_Path_E->setObjectName(QStringLiteral("Ini_Path_E"));
     Ini_Path_E->setGeometry(3, 22, 322, 21);
     Ini_Path_E->setReadOnly(true);
+    Ini_Path_E->setAccessibleName(tr("Path to configuration file"));
     QPalette edit_palette = Ini_Path_E->palette();
     edit_palette.setColor(QPalette::Base, edit_palette.color(QPalette::Button));
     Ini_Path_E->setPalette(edit_palette);
@@ -124,9 +134,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     ProductName_L = Make_Label(Panel1, "ProductName_L", QStringLiteral("Product Name"), 120, 21);
     Version_L = Make_Label(Panel1, "Version_L", QStringLiteral("Version_L"), 120, 40);
-    Copyright =
-        Make_Label(Panel1, "Copyright",
-                   QStringLiteral("Copyright (c) 2026 the Fennatrope agent authors"), 8, 110);
+    Copyright = Make_Label(Panel1, "Copyright",
+                           tr("Copyright (c) 2026 the Fennatrope agent authors"), 8, 110);
     www_main_l = Make_Label(Panel1, "www_main_l", QStringLiteral("www_main_l"), 8, 126);
     www_agent_l = Make_Label(Panel1, "www_agent_l", QStringLiteral("www_l"), 8, 149);
     www_doc_l = Make_Label(Panel1, "www_doc_l", QStringLiteral("www_l"), 8, 172);
@@ -144,6 +153,11 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Check_Status_L->hide();
     for (QLabel* clickable : {www_main_l, www_agent_l, www_doc_l, New_Version_L})
         clickable->installEventFilter(this);
+    // The links' names are their addresses; what a click does is said apart.
+    www_main_l->setAccessibleDescription(tr("Opens the site in the browser"));
+    www_agent_l->setAccessibleDescription(tr("Opens the download site in the browser"));
+    www_doc_l->setAccessibleDescription(tr("Opens the documentation in the browser"));
+    New_Version_L->setAccessibleDescription(tr("Opens the download page in the browser"));
 
     setTabOrder(OKButton, PageControl1);
     OKButton->setFocus();
@@ -158,8 +172,8 @@ TAboutBox::~TAboutBox() {
 }
 
 void TAboutBox::FormCreate() {
-    Set_Caption(ProductName_L, "Fennatrope agent");
-    Set_Caption(Version_L, "Version: " + Prog_Ver_Text);
+    Set_Caption(ProductName_L, QStringLiteral("Fennatrope agent"));
+    Set_Caption(Version_L, tr("Version: %1").arg(QString::fromStdString(Prog_Ver_Text)));
     Set_Caption(www_main_l, Main_Site_URL());
     Set_Caption(www_agent_l, Download_Site_URL());
     Set_Caption(www_doc_l, Docs_Page_URL());
@@ -175,7 +189,7 @@ void TAboutBox::setVisible(bool visible) {
 bool TAboutBox::FormShow() {
     if (Is_Singleton)
         return true;
-    Report_Error(QStringLiteral("Singleton error happened"));
+    Report_Error(tr("Singleton error happened"));
     return false;
 }
 
@@ -245,10 +259,10 @@ void TAboutBox::Show_Update_Outcome(T_Update_Check_Result result) {
         Check_Status_L->hide();
     } else if (result == uc_Up_To_Date) {
         New_Version_L->hide();
-        Set_Caption(Check_Status_L, "Version is up-to-date");
+        Set_Caption(Check_Status_L, tr("Version is up-to-date"));
         Check_Status_L->show();
     } else {
-        Set_Caption(Check_Status_L, "Failed to connect to site!");
+        Set_Caption(Check_Status_L, tr("Failed to connect to site!"));
         Check_Status_L->show();
         New_Version_L->hide();
     }

@@ -3,6 +3,7 @@
 #include "Build_Config.h"
 #include "U_Files.h"
 #include "U_Http.h"
+#include "U_Tr.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
 #include "U_Xml_Text.h"
@@ -47,9 +48,11 @@ T_Update_Check_Result Check_Version_File(std::string_view file, std::int32_t run
         if (!Xml_Child_Text(root, "VALIDATE_XML", text) || text != FENNATROPE_VALIDATE_TOKEN)
             return uc_Failed;
         if (major > running_major || (major == running_major && minor > running_minor)) {
-            message = "New version " + std::to_string(static_cast<std::uint32_t>(major)) + "." +
-                      std::to_string(static_cast<std::uint32_t>(minor)) +
-                      " of Fennatrope agent available! Click to open the download page in browser!";
+            message = Fill_Args(Translate("T_Update_Check",
+                                          "New version %1.%2 of Fennatrope agent available! "
+                                          "Click to open the download page in browser!"),
+                                {std::to_string(static_cast<std::uint32_t>(major)),
+                                 std::to_string(static_cast<std::uint32_t>(minor))});
             return uc_New_Version;
         }
         return uc_Up_To_Date;

@@ -4,6 +4,7 @@
 #include "U_Ini.h"
 #include "U_Log.h"
 #include "U_PW.h"
+#include "U_Tr.h"
 #include "U_URLs.h"
 
 #include <climits>
@@ -152,9 +153,10 @@ T_Task<T_API_Check_Result> TAPI_Wrapper_DataModule::Check_API_Version(bool& Vers
     if (*version == Local_API_Version)
         Version_OK = true;
     else if (Show_Info_Function)
-        Show_Info_Function("Wrong API version.\r\n Local version is " +
-                           std::to_string(Local_API_Version) + ", and site version is " +
-                           std::to_string(*version) + ".");
+        Show_Info_Function(Fill_Args(
+            Translate("TAPI_Wrapper_DataModule", "Wrong API version.\r\n Local version is %1, and "
+                                                 "site version is %2."),
+            {std::to_string(Local_API_Version), std::to_string(*version)}));
     co_return ac_OK;
 }
 
@@ -204,7 +206,8 @@ void TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body) {
     content.reserve(body.size() + 2);
     content.append(body).append("\r\n");
     if (!Write_File_Atomically(path, content, 0600))
-        throw E_API_Failure({T_Failure_Kind::Unwritable, 0, "Unable to write to " + path});
+        throw E_API_Failure({T_Failure_Kind::Unwritable, 0,
+                             Fill_Args(Translate("Ini", "Unable to write to %1"), {path})});
 }
 
 T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {

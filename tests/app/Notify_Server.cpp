@@ -3,6 +3,8 @@
 // to the program that posted the notification). Runs on the session bus of its environment.
 // Standard input, one command a line:   invoke ID ACTION   (the user clicks notification ID)
 // Standard output, one line a request:  notify ID APP_NAME   once it owns the name: ready
+//                                       summary ID SUMMARY then
+//                                       body ID BODY       right after each notify line
 //                                       invoked ID ACTION  once both signals of a click are out
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -45,13 +47,13 @@ public slots:
                 const QString& summary, const QString& body, const QStringList& actions,
                 const QVariantMap& hints, int expire_timeout) {
         Q_UNUSED(app_icon);
-        Q_UNUSED(summary);
-        Q_UNUSED(body);
         Q_UNUSED(actions);
         Q_UNUSED(hints);
         Q_UNUSED(expire_timeout);
         const uint id = replaces_id != 0 ? replaces_id : Next_Id++;
         Say(QStringLiteral("notify %1 %2").arg(id).arg(app_name));
+        Say(QStringLiteral("summary %1 %2").arg(id).arg(QString(summary).replace('\n', ' ')));
+        Say(QStringLiteral("body %1 %2").arg(id).arg(QString(body).replace('\n', ' ')));
         return id;
     }
 

@@ -10,12 +10,12 @@
 #include "U_Online_Mode.h"
 #include "U_URLs.h"
 
-#include "Temp_Folder.h"
-#include "Test_Site.h"
+#include "Agent_World.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
@@ -27,24 +27,21 @@
 
 namespace {
 
-const char* const Anna = "anna";
-const char* const Anna_Password = "pw-anna";
+const char* const Anna = T_Agent_World::User;
+const char* const Anna_Password = T_Agent_World::Password;
 
 } // namespace
 
 class Test_Main_States : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<T_Temp_Folder> Temp;
-    std::unique_ptr<T_Test_Site> Site;
+    T_Agent_World World;
+    std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
     QStringList Balloons;
 
-    std::string Data() const { return *Temp / "data/"; }
-    void Store_User() {
-        Ini_WriteItem(ii_Login, Anna);
-        Ini_WriteItem(ii_PW, Anna_Password);
-    }
+    std::string Data() const { return World.Data(); }
+    static void Store_User() { T_Agent_World::Store_User(); }
     void Create() {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
         if (auto b = Form->Tray_Icon->Last_Balloon())
@@ -70,17 +67,7 @@ class Test_Main_States : public QObject {
 
 private slots:
     void init() {
-        Temp = std::make_unique<T_Temp_Folder>();
-        Init_Folders(*Temp / "prog/", Data());
-        Ini_Open();
-        Site = std::make_unique<T_Test_Site>();
-        QVERIFY(Site->Start() != 0);
-        Site->Add_User(Anna, Anna_Password);
-        Site->Set_Notifications(Anna, Make_Notifications_Json(3));
-        Site->Set_Feed(Make_Feed_Xml(4));
-        Set_Site_Addresses({Site->Base_URL(), Site->Base_URL(), Site->Base_URL(), ""});
-        Online_Mode = T_Online_Mode{};
-        Debug_Mode = false;
+        QVERIFY(World.Start());
         Balloons.clear();
     }
     void cleanup() {
@@ -88,10 +75,7 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox*>(w))
                 delete w;
-        Ini_Close();
-        Site.reset();
-        Temp.reset();
-        Set_Site_Addresses(Built_In_Site_Addresses());
+        World.Stop();
     }
 
     // A reply that arrived is shown even when its copy cannot be kept; the user is told once.
@@ -218,6 +202,22 @@ private slots:
         Form->Refresh_A->trigger();
         Form->Main_TimerTimer(); // waits for the tick that is queued already
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), before + 1);
+    }
+
+    // The tray menu names what its first item will do, and offers the usual items.
+    void trayMenuSaysShowOrHide() {
+        Create();
+        QStringList texts;
+        for (QAction* a : Form->TrayPopupMenu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts,
+                 (QStringList{"Show agent", "Refresh now", "Start at login", "About", "Exit"}));
+        QVERIFY(Form->AutostartA1->isCheckable());
+        Form->show();
+        QCOMPARE(Form->RestoreA1->text(), QString("Hide agent"));
+        Form->hide();
+        QCOMPARE(Form->RestoreA1->text(), QString("Show agent"));
     }
 
     // New notifications while the window is hidden: a count on the icon and a notification that

@@ -455,6 +455,73 @@ INSTANTIATE_TEST_SUITE_P(
                          false, false, false, 20, 30, 500, 350}),
     [](const ::testing::TestParamInfo<T_Placement_Case>& info) { return info.param.name; });
 
+// A window that the window system places by itself (Wayland): only the size comes back.
+namespace {
+
+struct T_Unplaced_Case {
+    const char* name;
+    const char* stored;
+    bool sizeable;
+    bool maximized;
+    int width, height;
+};
+
+class Unplaced_Placement_Test : public Ini_Test,
+                                public ::testing::WithParamInterface<T_Unplaced_Case> {};
+
+} // namespace
+
+TEST_P(Unplaced_Placement_Test, RestoresTheSizeAndNeverThePosition) {
+    const T_Unplaced_Case& c = GetParam();
+    if (*c.stored)
+        Write(Cfg, std::string("[TFennatropeAgentMain_Form]\n") + c.stored);
+    struct T_Unplaced_Window : T_Fake_Window {
+        bool Is_Placeable() const override { return false; }
+    } w;
+    w.sizeable = c.sizeable;
+    Ini_LoadPlacement(w);
+    EXPECT_EQ(w.maximized, c.maximized);
+    EXPECT_FALSE(w.centred) << "the window system places a new window itself";
+    EXPECT_EQ(w.top, 50);
+    EXPECT_EQ(w.left, 60);
+    EXPECT_EQ(w.width, c.width);
+    EXPECT_EQ(w.height, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Unplaced_Placement_Test,
+    ::testing::Values(
+        T_Unplaced_Case{"nothing_stored", "", true, false, 800, 300},
+        T_Unplaced_Case{"stored_bounds", "Top=120\nLeft=130\nWidth=900\nHeight=700\n", true, false,
+                        900, 700},
+        // Saved where no position is written: Top is missing.
+        T_Unplaced_Case{"size_without_top", "Width=0x384\nHeight=700\nMaximized=0\n", true, false,
+                        900, 700},
+        T_Unplaced_Case{"top_zero", "Top=0\nWidth=900\nHeight=700\n", true, false, 900, 700},
+        T_Unplaced_Case{"below_minimum", "Width=10\nHeight=-5\n", true, false, 400, 300},
+        T_Unplaced_Case{"not_numbers", "Width=wide\nHeight=\n", true, false, 800, 300},
+        T_Unplaced_Case{"maximized_ignores_bounds", "Width=900\nMaximized=1\n", true, true, 500,
+                        350},
+        T_Unplaced_Case{"fixed_frame_keeps_size", "Width=900\nHeight=700\n", false, false, 500,
+                        350}),
+    [](const ::testing::TestParamInfo<T_Unplaced_Case>& info) { return info.param.name; });
+
+TEST_F(Ini_Test, AnUnplacedWindowKeepsTheStoredPosition) {
+    // What a session that can place windows stored stays for the next such session.
+    Write(Cfg, "[TFennatropeAgentMain_Form]\nTop=11\nLeft=-3\nWidth=640\nHeight=480\n"
+               "Maximized=1\n");
+    struct T_Unplaced_Window : T_Fake_Window {
+        bool Is_Placeable() const override { return false; }
+    } w;
+    w.top = 0, w.left = 0, w.width = 700, w.height = 500, w.maximized = false;
+    Ini_SavePlacement(w);
+    EXPECT_EQ(Read(Cfg), "[TFennatropeAgentMain_Form]\nTop=11\nLeft=-3\nWidth=700\nHeight=500\n"
+                         "Maximized=0\n");
+    std::remove(Cfg.c_str());
+    Ini_SavePlacement(w);
+    EXPECT_EQ(Read(Cfg), "[TFennatropeAgentMain_Form]\nWidth=700\nHeight=500\nMaximized=0\n");
+}
+
 TEST_F(Ini_Test, SavesAllFiveKeys) {
     T_Fake_Window w;
     w.top = 11, w.left = -3, w.width = 640, w.height = 480, w.maximized = true;

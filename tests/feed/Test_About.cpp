@@ -300,6 +300,43 @@ private slots:
         QVERIFY(!stray.isVisible());
         QVERIFY(!Current_About_Box());
     }
+
+    // While the download site keeps the check waiting, the box is there with its content, the
+    // program answers, and closing the box ends the wait at once.
+    void boxShowsAndClosesWhileTheCheckWaits() {
+        T_Test_Site site;
+        QVERIFY(site.Start() != 0);
+        site.Set_Fault(T_Site_Endpoint::Version_File, T_Site_Fault::Never_Reply);
+        Debug_Mode = false;
+        Set_Site_Addresses({"", "", site.Base_URL(), ""});
+        bool seen = false;
+        QTimer::singleShot(300, this, [&] {
+            TAboutBox* box = Current_About_Box();
+            seen = box && box->isVisible() && box->Version_L->text() == "Version: 1.3" &&
+                   !box->New_Version_L->isVisible();
+            if (box)
+                box->close();
+        });
+        QElapsedTimer waited;
+        waited.start();
+        Show_About_Box();
+        Set_Site_Addresses(Built_In_Site_Addresses());
+        QVERIFY(seen);
+        // Well before the request's own idle limit of 10 s.
+        QVERIFY(waited.elapsed() < 5000);
+        Release_Closed_Boxes();
+        QVERIFY(!Current_About_Box());
+        QCOMPARE(site.Request_Count(T_Site_Endpoint::Version_File), 1);
+    }
+
+    // A dialog's frame: closable, neither minimizable nor maximizable.
+    void boxHasADialogsFrame() {
+        Show_About_Box();
+        const Qt::WindowFlags flags = Current_About_Box()->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    }
 };
 
 QTEST_MAIN(Test_About)

@@ -1,0 +1,324 @@
+// The agent on light and dark themes, at any font size, by keyboard and for assistive tools,
+// offscreen against the test site.
+
+#include "U_About.h"
+#include "U_Contrast.h"
+#include "U_Ini.h"
+#include "U_Login_Frame.h"
+#include "U_Main.h"
+#include "U_Online_Mode.h"
+#include "U_Shell.h"
+#include "U_Translations.h"
+#include "U_URLs.h"
+#include "U_Ver.h"
+
+#include "Agent_World.h"
+#include "Build_Config.h"
+#include "Test_Site.h"
+
+#include <QAccessible>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char* const Anna = T_Agent_World::User;
+const char* const Anna_Password = T_Agent_World::Password;
+
+// Catches what would go to the browser.
+class T_Url_Catcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+    T_Url_Catcher() {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    }
+    ~T_Url_Catcher() override {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+public slots:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+// A dark theme as the desktops make them: light text on a dark window.
+QPalette Dark(const QColor& link) {
+    QPalette p;
+    const QColor text(0xee, 0xee, 0xee);
+    p.setColor(QPalette::Window, QColor(0x2a, 0x2e, 0x32));
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, QColor(0x1b, 0x1e, 0x20));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x31, 0x36, 0x3b));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Link, link);
+    return p;
+}
+
+// The colour a label's text is painted in, against the theme's window colour.
+double Contrast_Of(const QWidget* w) {
+    return Contrast_Ratio(w->palette().color(w->foregroundRole()),
+                          QApplication::palette().color(QPalette::Window));
+}
+
+bool Is_Red(const QColor& c) {
+    const int hue = c.hslHue();
+    return (hue <= 10 || hue >= 350) && c.hslSaturation() > 128;
+}
+
+} // namespace
+
+class Test_Accessibility : public QObject {
+    Q_OBJECT
+
+    T_Agent_World World;
+    std::unique_ptr<T_Test_Site>& Site = World.Site;
+    std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    QPalette Original_Palette;
+    QFont Original_Font;
+
+    void Create_Signed_In() {
+        Ini_WriteItem(ii_Login, Anna);
+        Ini_WriteItem(ii_PW, Anna_Password);
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QVERIFY(Online_Mode.Logged_In);
+    }
+
+    // Every text of the "Date-time" column and its header fits the column.
+    static void Verify_Date_Time_Fits(QTreeView* view) {
+        QHeaderView* header = view->header();
+        const int width = header->sectionSize(1);
+        QVERIFY2(width >= header->sectionSizeHint(1), "the header is cut");
+        QVERIFY(view->model()->rowCount() > 0);
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex cell = view->model()->index(row, 1);
+            const int needed =
+                view->fontMetrics().horizontalAdvance(cell.data().toString()) +
+                2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            QVERIFY2(width >= needed, qPrintable(QString("%1 < %2 for \"%3\"")
+                                                     .arg(width)
+                                                     .arg(needed)
+                                                     .arg(cell.data().toString())));
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        Original_Palette = QApplication::palette();
+        Original_Font = QApplication::font();
+    }
+    void init() { QVERIFY(World.Start()); }
+    void cleanup() {
+        Form.reset();
+        Close_About_Box();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Remove_Translations();
+        QApplication::setPalette(Original_Palette);
+        QApplication::setFont(Original_Font);
+        World.Stop();
+    }
+
+    // ---- Contrast -----------------------------------------------------------------------
+
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("the same") << QColor(0x80, 0x40, 0x20) << QColor(0x80, 0x40, 0x20) << 1.0;
+        // The grey that just passes on white, and the one that just fails.
+        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+        QTest::newRow("#777777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+        QTest::newRow("red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
+    }
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(Contrast_Ratio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(Contrast_Ratio(a, b))));
+    }
+
+    void readableOnKeepsTheColourItCan_data() {
+        QTest::addColumn<QColor>("wanted");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("red on light grey") << QColor(Qt::red) << QColor(0xef, 0xef, 0xef);
+        QTest::newRow("red on dark grey") << QColor(Qt::red) << QColor(0x2a, 0x2e, 0x32);
+        QTest::newRow("red on black") << QColor(Qt::red) << QColor(Qt::black);
+        QTest::newRow("blue on dark grey") << QColor(Qt::blue) << QColor(0x2a, 0x2e, 0x32);
+        QTest::newRow("light text on red") << QColor(0xee, 0xee, 0xee) << QColor(Qt::red);
+        QTest::newRow("already readable") << QColor(Qt::black) << QColor(Qt::white);
+        // No colour reaches 4.5:1 on this grey: the better of black and white.
+        QTest::newRow("mid grey") << QColor(Qt::red) << QColor(0x76, 0x76, 0x76);
+    }
+    void readableOnKeepsTheColourItCan() {
+        QFETCH(QColor, wanted);
+        QFETCH(QColor, background);
+        const QColor got = Readable_On(wanted, background);
+        const double best =
+            std::max(Contrast_Ratio(Qt::black, background), Contrast_Ratio(Qt::white, background));
+        QVERIFY2(Contrast_Ratio(got, background) >= std::min(Readable_Contrast, best),
+                 qPrintable(got.name()));
+        if (Contrast_Ratio(wanted, background) >= Readable_Contrast)
+            QCOMPARE(got, wanted);
+        // A red stays a red wherever a red can be read.
+        if (Is_Red(wanted) && best > 2 * Readable_Contrast)
+            QVERIFY2(Is_Red(got), qPrintable(got.name()));
+    }
+
+    // ---- Themes -------------------------------------------------------------------------
+
+    void textsReadableOnTheTheme_data() {
+        QTest::addColumn<QPalette>("theme");
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << Dark(QColor(0x3d, 0xae, 0xe9));
+        // A dark theme that kept a light theme's blue for links.
+        QTest::newRow("dark, blue links") << Dark(Qt::blue);
+    }
+    void textsReadableOnTheTheme() {
+        QFETCH(QPalette, theme);
+        QApplication::setPalette(theme);
+
+        TLogin_Frame frame;
+        frame.ShowWrongLogin(true);
+        QVERIFY2(Contrast_Of(frame.Wrong_Login_L) >= Readable_Contrast,
+                 qPrintable(QString::number(Contrast_Of(frame.Wrong_Login_L))));
+        QVERIFY(
+            Is_Red(frame.Wrong_Login_L->palette().color(frame.Wrong_Login_L->foregroundRole())));
+
+        Site->Set_Version_File(Make_Version_File("1", "4", FENNATROPE_VALIDATE_TOKEN));
+        Show_About_Box();
+        TAboutBox* box = Current_About_Box();
+        QVERIFY(box->New_Version_L->isVisible());
+        for (QLabel* link : {box->www_main_l, box->www_agent_l, box->www_doc_l, box->New_Version_L})
+            QVERIFY2(Contrast_Of(link) >= Readable_Contrast,
+                     qPrintable(link->objectName() + " " + QString::number(Contrast_Of(link))));
+
+        // Offline: the status line's text on its red.
+        Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QVERIFY(Form->Status_L->text().startsWith("Offline"));
+        const QPalette status = Form->Status_L->palette();
+        QVERIFY(Contrast_Ratio(status.color(QPalette::WindowText),
+                               status.color(QPalette::Window)) >= Readable_Contrast);
+    }
+
+    // The panel lives as long as the program: a theme changed meanwhile recolours the notice.
+    void noticeFollowsAThemeChange() {
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        QWidget window;
+        auto* frame = new TLogin_Frame(&window);
+        frame->ShowWrongLogin(true);
+        QApplication::setPalette(Dark(QColor(0x3d, 0xae, 0xe9)));
+        // The new palette reaches the widgets as a posted event.
+        QTRY_VERIFY2(Contrast_Of(frame->Wrong_Login_L) >= Readable_Contrast,
+                     qPrintable(QString::number(Contrast_Of(frame->Wrong_Login_L))));
+    }
+
+    // ---- Sizes --------------------------------------------------------------------------
+
+    void sizesFollowTheFont_data() {
+        QTest::addColumn<qreal>("points");
+        QTest::newRow("usual") << QApplication::font().pointSizeF();
+        QTest::newRow("large") << 20.0;
+    }
+    void sizesFollowTheFont() {
+        QFETCH(qreal, points);
+        QFont font = QApplication::font();
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        Create_Signed_In();
+        Verify_Date_Time_Fits(Form->Notifications_LV);
+        // The status bar holds a line of its text.
+        QVERIFY(Form->Panel1->sizeHint().height() >= Form->Status_L->fontMetrics().height());
+        QVERIFY(Form->Panel1->minimumSizeHint().height() <= Form->Panel1->sizeHint().height());
+
+        const QFont notice = Form->Login_Frame1->Wrong_Login_L->font();
+        QVERIFY(notice.bold());
+        QCOMPARE(notice.pointSizeF(), points);
+
+        // The desktop's font grows while the window is open.
+        font.setPointSizeF(points * 1.5);
+        QApplication::setFont(font);
+        Verify_Date_Time_Fits(Form->Notifications_LV);
+    }
+
+    // ---- Keyboard -----------------------------------------------------------------------
+
+    void mnemonics_data() {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("does"); // the field that gets the focus, or "login", "sign up"
+        QTest::newRow("Alt+U") << false << int(Qt::Key_U) << "Username_E";
+        QTest::newRow("Alt+P") << false << int(Qt::Key_P) << "Password_E";
+        QTest::newRow("Alt+L") << false << int(Qt::Key_L) << "login";
+        QTest::newRow("Alt+S") << false << int(Qt::Key_S) << "sign up";
+        QTest::newRow("German Alt+B") << true << int(Qt::Key_B) << "Username_E";
+        QTest::newRow("German Alt+P") << true << int(Qt::Key_P) << "Password_E";
+        QTest::newRow("German Alt+A") << true << int(Qt::Key_A) << "login";
+        QTest::newRow("German Alt+R") << true << int(Qt::Key_R) << "sign up";
+    }
+    void mnemonics() {
+        QFETCH(bool, german);
+        QFETCH(int, key);
+        QFETCH(QString, does);
+        if (german)
+            QVERIFY(Install_Translations(QLocale(QLocale::German, QLocale::Germany)));
+        T_Url_Catcher catcher;
+        Set_Page_Opener(Shell_Open);
+        TLogin_Frame frame;
+        QSignalSpy login(&frame, &TLogin_Frame::Login_Requested);
+        frame.Username_E->setText(Anna);
+        frame.Password_E->setText(Anna_Password);
+        frame.Login_B->setFocus();
+        frame.show();
+        QApplication::setActiveWindow(&frame);
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+
+        QTest::keyClick(&frame, Qt::Key(key), Qt::AltModifier);
+        if (does == "login") {
+            QTRY_COMPARE(login.count(), 1);
+        } else if (does == "sign up") {
+            QTRY_COMPARE(catcher.Opened.size(), 1);
+            QCOMPARE(login.count(), 0);
+        } else {
+            QCOMPARE(QApplication::focusWidget()->objectName(), does);
+            QCOMPARE(login.count(), 0);
+        }
+        Set_Page_Opener(nullptr);
+    }
+
+    // ---- Assistive tools ----------------------------------------------------------------
+
+    // What a screen reader says for each list and field: a name, without mnemonic marks.
+    void listsAndFieldsHaveNames() {
+        Create_Signed_In();
+        Show_About_Box();
+        const QList<QWidget*> named{
+            Form->Notifications_LV,         Form->RSS_LV,   Form->Login_Frame1->Username_E,
+            Form->Login_Frame1->Password_E, Form->Status_L, Current_About_Box()->Ini_Path_E};
+        for (QWidget* w : named) {
+            QAccessibleInterface* about = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(about);
+            const QString name = about->text(QAccessible::Name);
+            QVERIFY2(!name.isEmpty() && !name.contains(u'&'), qPrintable(w->objectName()));
+        }
+        // The status line's name is what it says.
+        QCOMPARE(QAccessible::queryAccessibleInterface(Form->Status_L)->text(QAccessible::Name),
+                 Form->Status_L->text());
+    }
+};
+
+QTEST_MAIN(Test_Accessibility)
+#include "Test_Accessibility.moc"
