@@ -161,6 +161,12 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
 
     T_Form_Placement placement(*this, Centre_On_First_Show, pos());
     Ini_LoadPlacement(placement);
+    // Centred before it is first shown, as a stored place is given: moved while it is being
+    // shown, the window lands with its client where its frame belongs, and its position then
+    // reads as the client's, one title bar lower than the frame at the next start.
+    if (Centre_On_First_Show)
+        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     UpdateView();
     if (!Ops->Ended(first_tick))
         Show_While_Connecting();
@@ -207,7 +213,8 @@ void TFennatropeAgentMain_Form::UpdateView() {
             Login_Frame1->Username_E->setFocus();
         User_Name_L->clear();
         User_Name_L->hide();
-        Logout_A->setEnabled(false);
+        // A sign-in asked for and not yet ended can be taken back: Logout signs out after it.
+        Logout_A->setEnabled(Sign_Ins_Pending > 0);
     }
 }
 
@@ -222,6 +229,7 @@ void TFennatropeAgentMain_Form::Show_While_Connecting() {
         Notifications_LV->show();
         User_Name_L->setText(QString::fromUtf8(Caption_Text(cap_Login) + API_Module->Get_Login()));
         User_Name_L->show();
+        Logout_A->setEnabled(true);
     }
 }
 
@@ -245,6 +253,7 @@ void TFennatropeAgentMain_Form::Login_Frame1Login_BClick(const QString& user,
     Login_Frame1->RememberAttempt();
     ++Sign_Ins_Pending;
     Login_Frame1->Set_Busy(true);
+    Logout_A->setEnabled(true);
     Ops->Wait_For(Ops->Push(0, [this, user, password] { return Sign_In(user, password); }));
 }
 
@@ -462,12 +471,6 @@ void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     if (!Shown_Once && windowHandle())
         connect(windowHandle(), &QWindow::windowStateChanged, this,
                 &TFennatropeAgentMain_Form::Window_State_Asked);
-    if (Centre_On_First_Show && !Shown_Once) {
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-    }
     Shown_Once = true;
     Last_Frame_Position = pos();
     Mark_Seen();

@@ -338,8 +338,10 @@ T_Task<> TFennatropeAgentMain_Form::Sign_In(QString user, QString password) {
     API_Module->Set_Login(Utf8(user), Utf8(password));
     T_Task<T_Refresh_Result> poll = PollNotifications();
     const T_Refresh_Result result = co_await poll;
-    if (--Sign_Ins_Pending == 0)
+    if (--Sign_Ins_Pending == 0) {
         Login_Frame1->Set_Busy(false);
+        Logout_A->setEnabled(Online_Mode.Logged_In);
+    }
     // Nothing happened that the user could see: say why.
     if (!Online_Mode.Logged_In && result == rr_Failed)
         Login_Frame1->Show_Problem(Sign_In_Failure_Text(API_Module->Last_Failure()));

@@ -1,0 +1,410 @@
+#!/usr/bin/env bash
+# The agent answers and can be ended whatever its site does, on a real desktop. Runs inside
+# desktop-session, one scenario at a time:
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh queue       AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh exit-wait   AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh silent      AGENT TEST_SITE
+#   desktop-session --tray none   -- Responsive_Desktop_Test.sh no-tray     AGENT TEST_SITE
+#   desktop-session --tray xembed -- Responsive_Desktop_Test.sh start-exit  AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh placement   AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh sigterm     AGENT TEST_SITE
+# The agent runs in debug mode against the test site on 127.0.0.1:8000, with a configuration
+# folder of its own. The site is made silent (it reads requests and answers none) while the
+# agent is watched, and speaks again afterwards: a window that answers only once the site does
+# would be seen waiting, however fast or slow the machine. Every wait polls with a time-out.
+set -euo pipefail
+scenario=${1:?scenario}
+agent=${2:?path of fennatrope-agent}
+site=${3:?path of fennatrope-test-site}
+[[ -n ${DISPLAY:-} && -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run me inside desktop-session" >&2; exit 2; }
+
+work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/responsive-test.XXXXXX")
+export XDG_CONFIG_HOME=$work/config
+data=$XDG_CONFIG_HOME/Fennatrope
+cfg=$data/cfg.ini
+# Waits that only make a slow machine slower.
+limit=${AGENT_TEST_TIMEOUT:-40}
+# What a person expects at once (a window, a menu, the end after Exit): generous for a loaded
+# machine, and still well inside the 10 s the agent gives a silent site before it gives up on a
+# request, so a window that waited for the site could not pass.
+promptly=${AGENT_TEST_PROMPTLY:-5}
+user=anna password='s3cret pass'
+
+step() { echo "-- $*"; }
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$work"/*.out; do echo "--- $f:" >&2; cat "$f" >&2; done
+    echo "--- windows:" >&2; desktop-session windows >&2 || true
+    echo "--- cfg.ini:" >&2; cat "$cfg" >&2 2>/dev/null || true
+    desktop-session shot "responsive-$scenario-failed" >/dev/null 2>&1 || true
+    exit 1
+}
+# wait_until WHAT SECONDS COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+    local what=$1 within=$2 deadline=$((SECONDS + $2)); shift 2
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || fail "no $what within $within s"
+        sleep 0.1
+    done
+}
+pids=()
+stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap stop_all EXIT
+
+# ---- the site ----
+start_site() {
+    "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 "$@" \
+        >"$work/site.out" 2>&1 &
+    site_pid=$!
+    pids+=("$site_pid")
+    wait_until "test site" "$limit" grep -q listening "$work/site.out"
+}
+site_says() { (($(grep -c "^fennatrope-test-site: $1\$" "$work/site.out" || true) >= $2)); }
+# The site holds every request from now on.
+silence_site() {
+    local n
+    n=$(grep -c '^fennatrope-test-site: silent$' "$work/site.out" || true)
+    kill -USR1 "$site_pid"
+    wait_until "silent site" "$limit" site_says silent $((n + 1))
+}
+# The site answers what it held, and every request from now on.
+release_site() {
+    local n
+    n=$(grep -c '^fennatrope-test-site: speaking$' "$work/site.out" || true)
+    kill -USR2 "$site_pid"
+    wait_until "speaking site" "$limit" site_says speaking $((n + 1))
+}
+
+# ---- the agent ----
+# start_agent [ARGUMENT...]: debug mode, diagnostics on; does not wait for anything.
+start_agent() {
+    "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
+    agent_pid=$!
+    pids+=("$agent_pid")
+}
+agent_window() {
+    desktop-session windows fennatrope-agent |
+        awk '$6 == "NORMAL" && $7 == "Fennatrope" && $8 == "agent" { print $1; exit }'
+}
+has_window() { [[ -n $(agent_window) ]]; }
+has_no_window() { [[ -z $(agent_window) ]]; }
+# Menus and dialogs are found as windows that were not on the screen before: a menu's window
+# is not always typed as one, and it is hidden, not destroyed, when it closes.
+window_ids() { desktop-session windows "$1" | awk '{ print $1 }' | sort; }
+# has_new_window CLASS IDS: a window of CLASS that is not one of IDS is on the screen.
+has_new_window() { [[ -n $(comm -13 <(echo "$2") <(window_ids "$1")) ]]; }
+has_no_new_window() { ! has_new_window "$@"; }
+# open_window WHAT KEY...: presses the keys in the agent's window; a new window of it appears.
+open_window() {
+    local what=$1 before
+    shift
+    before=$(window_ids fennatrope-agent)
+    focus_agent
+    xdotool key "$@"
+    wait_until "$what" "$promptly" has_new_window fennatrope-agent "$before"
+}
+tray_icon_position() {
+    if [[ ${DESKTOP_SESSION_TRAY:-} == sni ]]; then
+        # The agent's is the bar's only icon, a square at its start. Measured on the bar itself:
+        # the host's tooltip, up while the pointer rests on the icon, is a window of its own.
+        desktop-session windows gtk-sni-tray-standalone |
+            awk '$6 == "DOCK" { print $2 + int($5 / 2), $3 + int($5 / 2); exit }'
+    else
+        desktop-session tray-icon fennatrope-agent
+    fi
+}
+focus_agent() { xdotool windowactivate --sync "$(agent_window)" 2>/dev/null || xdotool windowfocus --sync "$(agent_window)"; }
+agent_ended() { ! kill -0 "$agent_pid" 2>/dev/null; }
+# The agent's own account of its exchanges: a request has started and has not ended.
+request_in_flight() {
+    local started ended
+    started=$(grep -c 'fennatrope\.http: GET ' "$work/agent.out" || true)
+    ended=$(grep -cE 'fennatrope\.http: [a-z]+://[^ ]+: (status|failed).*, [0-9]+ ms$' "$work/agent.out" || true)
+    ((started > ended))
+}
+requested() { grep -q "fennatrope\.http: GET .*$1" "$work/agent.out"; }
+# The request went unanswered to the end: Exit came while it waited.
+abandoned() { grep -qE "fennatrope\.http: [^ ]*$1[^ ]*: failed: abandoned" "$work/agent.out"; }
+# expect_end HOW: the agent ends within the promise, with status 0.
+expect_end() {
+    wait_until "end of the agent after $1" "$promptly" agent_ended
+    wait "$agent_pid" || fail "the agent ended with an error after $1"
+}
+type_sign_in() {
+    focus_agent
+    xdotool type --delay 30 "$user"
+    xdotool key Tab
+    xdotool type --delay 30 "$password"
+    xdotool key Return
+}
+signed_in() { grep -qx "Login=$user" "$cfg"; }
+signed_out() { [[ -e $cfg ]] && ! grep -q '^Login=' "$cfg"; }
+# Exit, the last item of the tray menu, through the tray's own menu: drawn by the D-Bus tray's
+# host, or by the agent on an XEmbed tray.
+tray_exit() {
+    local x y before class=fennatrope-agent
+    [[ ${DESKTOP_SESSION_TRAY:-} == sni ]] && class=gtk-sni-tray-standalone
+    read -r x y < <(tray_icon_position)
+    before=$(window_ids $class)
+    xdotool mousemove "$x" "$y" click 3
+    wait_until "tray menu" "$promptly" has_new_window $class "$before"
+    xdotool key Up Return mousemove 512 700
+}
+tray_click() {
+    local x y
+    read -r x y < <(tray_icon_position)
+    xdotool mousemove "$x" "$y" click 1 mousemove 512 700
+}
+# File > Full_Exit_A, the last item of the File menu in debug mode.
+file_exit() {
+    open_window "File menu" alt+f
+    xdotool key Up Return
+}
+# File > Logout, answered Yes. The menu opens on Minimize; Refresh now and Logout follow.
+file_logout() {
+    local before with_menu
+    before=$(window_ids fennatrope-agent)
+    open_window "File menu" alt+f
+    with_menu=$(window_ids fennatrope-agent)
+    xdotool key Down Down Return
+    wait_until "sign-out question" "$promptly" has_new_window fennatrope-agent "$with_menu"
+    xdotool key alt+y
+    wait_until "sign-out question answered" "$promptly" has_no_new_window fennatrope-agent "$before"
+}
+# A configuration the agent wrote whole: sections and keys only, no stray temporary file.
+cfg_is_whole() {
+    [[ -s $cfg ]] || fail "cfg.ini is missing or empty"
+    grep -qvE '^(\[[^]]+\]|[A-Za-z_]+=.*)?\r?$' "$cfg" && fail "cfg.ini holds a torn line"
+    grep -qx '\[TFennatropeAgentMain_Form\]' "$cfg" || fail "cfg.ini lost the window's section"
+    ! compgen -G "$data/*.tmp-*" >/dev/null || fail "a temporary file was left behind"
+}
+# Signs in with a prompt site and ends the agent: the stored user and notification file are there.
+sign_in_once() {
+    start_agent
+    wait_until "agent window" "$limit" has_window
+    type_sign_in
+    wait_until "stored sign-in" "$limit" signed_in
+    wait_until "notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    file_exit
+    expect_end "Exit"
+}
+# The outer frame's position on the screen as "LEFT TOP": the client's less the frame's extents.
+# Fails while the window manager has not framed the window yet.
+frame_position() {
+    local win x y left top
+    win=$(agent_window)
+    [[ -n $win ]] || return 1
+    read -r x y < <(xwininfo -id "$win" | awk '/Absolute upper-left [XY]/ { printf "%s ", $NF }')
+    read -r left _ top _ < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
+    [[ -n ${top:-} && -n ${y:-} ]] || return 1
+    echo "$((x - left)) $((y - top))"
+}
+# The frame's position once the window manager has placed it: two readings in a row agree.
+steady_frame_position() {
+    local last= now deadline=$((SECONDS + limit))
+    while ((SECONDS < deadline)); do
+        if now=$(frame_position) && [[ $now == "$last" ]]; then
+            echo "$now"
+            return 0
+        fi
+        last=${now:-}
+        sleep 0.2
+    done
+    return 1
+}
+stored_position() {
+    echo "$(sed -n 's/^Left=//p' "$cfg" | tr -d '\r') $(sed -n 's/^Top=//p' "$cfg" | tr -d '\r')"
+}
+# balloons_seen TEXT: how many balloons with TEXT the notification service has shown; those on
+# the screen are closed first, which files them in its history.
+balloons_seen() { dunstctl close-all; dunstctl history | grep -c "$1" || true; }
+balloon_seen_since() { (($(balloons_seen "$1") > $2)); }
+stored_placement() { sed -n '/^\[TFennatropeAgentMain_Form\]/,/^\[/p' "$cfg" | grep -E '^(Top|Left|Width|Height|Maximized)='; }
+
+case $scenario in
+queue)
+    step "a silent site holds the first tick; the window answers meanwhile"
+    start_site --silent
+    start_agent
+    wait_until "agent window" "$promptly" has_window
+    wait_until "the first tick's request" "$limit" requested latest_product/feed
+
+    step "Login, then Logout (confirmed), both while the tick waits"
+    type_sign_in
+    file_logout
+    request_in_flight || fail "the tick ended before both were pressed"
+    [[ ! -e $cfg ]] || ! grep -q '^Login=' "$cfg" || fail "a sign-in took effect during the tick"
+
+    step "once the site answers, the sign-in and then the sign-out take effect, in that order"
+    release_site
+    # The notification file is written after the stored user: the sign-in has been kept.
+    wait_until "sign-in's notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    wait_until "the sign-out after the sign-in" "$limit" signed_out
+
+    step "the login panel shows and takes a new sign-in"
+    type_sign_in
+    wait_until "a new sign-in" "$limit" signed_in
+    file_exit
+    expect_end "Exit"
+    ;;
+
+exit-wait)
+    step "sign in, then sign out, with a prompt site: the notification file stays"
+    start_site
+    start_agent
+    wait_until "agent window" "$limit" has_window
+    type_sign_in
+    wait_until "notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    file_logout
+    wait_until "sign-out" "$limit" signed_out
+    cp "$data/${user}_notifications.txt" "$work/notifications.before"
+
+    step "while a sign-in waits for a silent site, the File menu opens"
+    silence_site
+    type_sign_in
+    wait_until "the sign-in's request" "$limit" requested get_api_ver
+    before=$(window_ids fennatrope-agent)
+    open_window "File menu" alt+f
+    request_in_flight || fail "the menu opened only after the site answered"
+    xdotool key Escape
+    wait_until "File menu closed" "$promptly" has_no_new_window fennatrope-agent "$before"
+
+    step "Ctrl+Q during the wait ends the agent at once, with whole files"
+    focus_agent
+    xdotool key ctrl+q
+    expect_end "Ctrl+Q"
+    abandoned get_api_ver || fail "the sign-in's request did not wait until the end"
+    cfg_is_whole
+    signed_out || fail "the abandoned sign-in was stored"
+    cmp -s "$work/notifications.before" "$data/${user}_notifications.txt" ||
+        fail "the notification file changed"
+    ;;
+
+silent)
+    step "sign in with a prompt site"
+    start_site
+    sign_in_once
+
+    step "with a silent site the window is visible at once, the first tick still waiting"
+    silence_site
+    start_agent
+    wait_until "agent window" "$promptly" has_window
+    request_in_flight || fail "the window showed only after the site answered"
+    desktop-session shot responsive_silent_start >/dev/null 2>&1 || true
+
+    step "the stored user, shown while the tick waits, can sign out: File > Logout, Yes"
+    file_logout
+    signed_in || fail "the sign-out took effect before the tick ended"
+
+    step "once the site answers, the tick's outcome comes (New notification!), then the sign-out"
+    before=$(balloons_seen 'New notification!')
+    release_site
+    wait_until "New notification! balloon" "$limit" balloon_seen_since 'New notification!' "$before"
+    wait_until "the sign-out after the tick" "$limit" signed_out
+    file_exit
+    expect_end "Exit"
+    ;;
+
+no-tray)
+    # Without debug mode the agent talks to the production site; a proxy on a dead loopback port
+    # keeps every request on this machine, and it fails at once.
+    export https_proxy=http://127.0.0.1:9 http_proxy=http://127.0.0.1:9 HTTPS_PROXY=http://127.0.0.1:9
+    step "without a notification area, the File menu's last item is Exit, and it ends the agent"
+    "$agent" --verbose >>"$work/agent.out" 2>&1 &
+    agent_pid=$!
+    pids+=("$agent_pid")
+    wait_until "agent window" "$limit" has_window
+    open_window "File menu" alt+f
+    xdotool key Up Return
+    expect_end "File > Exit"
+    grep -q '^Top=' "$cfg" || fail "Exit saved no placement"
+
+    step "Ctrl+Q ends it too"
+    rm -f "$cfg"
+    "$agent" --verbose >>"$work/agent.out" 2>&1 &
+    agent_pid=$!
+    pids+=("$agent_pid")
+    wait_until "agent window" "$limit" has_window
+    focus_agent
+    xdotool key ctrl+q
+    expect_end "Ctrl+Q"
+    grep -q '^Top=' "$cfg" || fail "Ctrl+Q saved no placement"
+    ;;
+
+start-exit)
+    mkdir -p "$data"
+    printf '[TFennatropeAgentMain_Form]\r\nTop=150\r\nLeft=200\r\nWidth=640\r\nHeight=400\r\nMaximized=0\r\n' >"$cfg"
+    cp "$cfg" "$work/cfg.before"
+    start_site --silent
+
+    step "started hidden while the site is silent, Exit from the tray ends it and saves nothing"
+    start_agent --hidden
+    wait_until "the first tick's request" "$limit" requested latest_product/feed
+    tray_exit
+    expect_end "the tray's Exit"
+    abandoned latest_product/feed || fail "the first tick did not wait until the end"
+    cmp -s "$work/cfg.before" "$cfg" || fail "a window never shown changed the stored placement"
+
+    step "shown while the site is silent, Exit from the tray ends it; the placement stays"
+    start_agent
+    wait_until "agent window" "$promptly" has_window
+    tray_exit
+    expect_end "the tray's Exit"
+    (($(grep -c 'feed/: failed: abandoned' "$work/agent.out") == 2)) ||
+        fail "the first tick did not wait until the end"
+    diff <(grep -E '^(Top|Left|Width|Height|Maximized)=' "$work/cfg.before" | tr -d '\r') \
+        <(stored_placement | tr -d '\r') >&2 || fail "the stored placement moved"
+    ;;
+
+placement)
+    start_site
+    stored=
+    # Round 1 is a first start (the window centred, never moved); round 2 is moved before it is
+    # hidden; round 3 starts where round 2 left it. Hidden by the tray icon or File > Minimize.
+    for round in 1 2 3; do
+        step "round $round: show, hide in the tray, Exit from the tray"
+        start_agent
+        wait_until "agent window" "$limit" has_window
+        shown=$(steady_frame_position) || fail "the window manager did not place the window"
+        [[ -z $stored || $shown == "$stored" ]] ||
+            fail "round $round showed the frame at '$shown', the last round stored '$stored'"
+        if ((round == 2)); then
+            xdotool windowmove "$(agent_window)" 240 180
+            shown=$(steady_frame_position) || fail "the window manager did not move the window"
+            [[ $shown != "$stored" ]] || fail "the window did not move"
+            open_window "File menu" alt+f
+            # Minimize, the first item.
+            xdotool key Return
+        else
+            tray_click
+        fi
+        wait_until "hidden window" "$limit" has_no_window
+        tray_exit
+        expect_end "the tray's Exit"
+        stored=$(stored_position)
+        [[ $stored == "$shown" ]] ||
+            fail "round $round stored the frame at '$stored', it was shown at '$shown'"
+    done
+    ;;
+
+sigterm)
+    # What many desktops send at the end of a session, and what a service manager sends.
+    step "SIGTERM while the first tick waits for a silent site ends the agent as Exit does"
+    start_site --silent
+    start_agent
+    wait_until "agent window" "$promptly" has_window
+    shown=$(steady_frame_position) || fail "the window manager did not place the window"
+    xdotool windowmove "$(agent_window)" 260 190
+    moved=$(steady_frame_position) || fail "the window manager did not move the window"
+    [[ $moved != "$shown" ]] || fail "the window did not move"
+    kill -TERM "$agent_pid"
+    expect_end "SIGTERM"
+    abandoned latest_product/feed || fail "the first tick did not wait until the end"
+    cfg_is_whole
+    [[ $(stored_position) == "$moved" ]] ||
+        fail "SIGTERM stored the frame at '$(stored_position)', it was at '$moved'"
+    ;;
+
+*) fail "unknown scenario $scenario" ;;
+esac
+echo "PASS"
