@@ -2,10 +2,14 @@
 //
 //   fennatrope-test-site [--port N] [--user NAME:PASSWORD]... [--notifications N]
 //                        [--products N] [--publish MAJOR.MINOR] [--changing]
+//                        [--delay-ms N] [--silent]
 //
 // Serves on 127.0.0.1 (default port 8000) until SIGINT or SIGTERM. Without --user it has the
 // demo user "demo" with the password "demo". With --changing every notifications reply and every
 // feed differs from the one served before it (the footprint measurement polls with it).
+// --delay-ms makes every answer wait that long; --silent answers nothing (the connection is
+// accepted and the request read). While it runs, SIGUSR1 makes the site silent and SIGUSR2 makes
+// it speak again, answering what it held, so a script can switch at the moment it needs.
 
 #include "Build_Config.h"
 #include "Test_Site.h"
@@ -13,23 +17,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <pthread.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-volatile std::sig_atomic_t Stop_Requested = 0;
-
-void On_Signal(int) {
-    Stop_Requested = 1;
-}
 
 [[noreturn]] void Usage(const char* why) {
     std::fprintf(stderr,
                  "fennatrope-test-site: %s\n"
                  "usage: fennatrope-test-site [--port N] [--user NAME:PASSWORD]... "
-                 "[--notifications N] [--products N] [--publish MAJOR.MINOR] [--changing]\n",
+                 "[--notifications N] [--products N] [--publish MAJOR.MINOR] [--changing] "
+                 "[--delay-ms N] [--silent]\n",
                  why);
     std::exit(2);
 }
@@ -40,7 +39,8 @@ int main(int argc, char** argv) {
     int port = 8000, notifications = 5, products = 8;
     std::vector<std::pair<std::string, std::string>> users;
     std::string publish_major = "0", publish_minor = "0";
-    bool changing = false;
+    bool changing = false, silent = false;
+    int delay_ms = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
             publish_minor = v.substr(dot + 1);
         } else if (a == "--changing") {
             changing = true;
+        } else if (a == "--delay-ms") {
+            delay_ms = std::atoi(value().c_str());
+        } else if (a == "--silent") {
+            silent = true;
         } else {
             Usage(("unknown argument " + a).c_str());
         }
@@ -89,17 +93,30 @@ int main(int argc, char** argv) {
         site.Set_Feed_Rotation({Make_Feed_Xml(products, 1), Make_Feed_Xml(products, 2)});
     site.Set_Version_File(
         Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
+    site.Set_Delay(delay_ms);
+    site.Set_Silent(silent);
 
-    std::signal(SIGINT, On_Signal);
-    std::signal(SIGTERM, On_Signal);
+    // Blocked before the server's threads exist, so that they inherit the mask and every signal
+    // comes to sigwait below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2})
+        sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     if (site.Start(port) == 0) {
         std::fprintf(stderr, "fennatrope-test-site: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
     }
     std::printf("fennatrope-test-site: listening on %s\n", site.Base_URL().c_str());
     std::fflush(stdout);
-    while (!Stop_Requested)
-        ::pause();
+    for (;;) {
+        int s = 0;
+        if (sigwait(&signals, &s) != 0 || s == SIGINT || s == SIGTERM)
+            break;
+        site.Set_Silent(s == SIGUSR1);
+        std::printf("fennatrope-test-site: %s\n", s == SIGUSR1 ? "silent" : "speaking");
+        std::fflush(stdout);
+    }
     site.Stop();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -108,6 +109,10 @@ struct T_Test_Site::T_Impl {
     std::map<T_Site_Endpoint, T_Fault_Plan> Faults;
     std::string Redirect_Target = "http://127.0.0.1:9/";
     std::uint64_t Huge_Size = 64ull * 1024 * 1024;
+    int Delay_Ms = 0;
+    bool Silent = false;
+    // Wakes the requests held by the delay or the silence: the site speaks again, or stops.
+    std::condition_variable Speak_Cv;
     std::vector<T_Site_Request> Log;
     std::atomic<int> Session_Counter{0};
 
@@ -245,6 +250,17 @@ struct T_Test_Site::T_Impl {
         return false;
     }
 
+    // The request has arrived and is logged; its answer waits for the delay, then for as long as
+    // the site stays silent. A site that stops lets every held request go.
+    void Hold() {
+        std::unique_lock<std::mutex> guard(Lock);
+        const auto delay_ends =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(Delay_Ms);
+        Speak_Cv.wait_until(guard, delay_ends, [&] { return Stopping; });
+        // As Never_Reply: a client long gone must not hold a server thread for ever.
+        Speak_Cv.wait_for(guard, std::chrono::seconds(120), [&] { return Stopping || !Silent; });
+    }
+
     bool Is_Stopping() {
         std::lock_guard<std::mutex> guard(Lock);
         return Stopping;
@@ -269,6 +285,7 @@ struct T_Test_Site::T_Impl {
             Log.push_back(std::move(r));
             fault = Take_Fault(e);
         }
+        Hold();
         // A session cookie, as the real site sets one: the client should send it back.
         if (req.get_header_value("Cookie").find("sessionid=") == std::string::npos)
             res.set_header("Set-Cookie", "sessionid=s" + std::to_string(++Session_Counter) +
@@ -372,6 +389,7 @@ void T_Test_Site::Stop() {
         Impl->Stopping = true;
     }
     Impl->Stopping_Cv.notify_all();
+    Impl->Speak_Cv.notify_all();
     Impl->Server.stop();
     Shut_Down_Accepted_Connections(Impl->Port);
     Impl->Thread.join();
@@ -442,6 +460,19 @@ void T_Test_Site::Set_Redirect_Target(const std::string& url) {
 void T_Test_Site::Set_Huge_Size(std::uint64_t bytes) {
     std::lock_guard<std::mutex> guard(Impl->Lock);
     Impl->Huge_Size = bytes;
+}
+
+void T_Test_Site::Set_Delay(int milliseconds) {
+    std::lock_guard<std::mutex> guard(Impl->Lock);
+    Impl->Delay_Ms = std::max(0, milliseconds);
+}
+
+void T_Test_Site::Set_Silent(bool silent) {
+    {
+        std::lock_guard<std::mutex> guard(Impl->Lock);
+        Impl->Silent = silent;
+    }
+    Impl->Speak_Cv.notify_all();
 }
 
 std::vector<T_Site_Request> T_Test_Site::Requests() const {

@@ -79,6 +79,12 @@ public:
     void Set_Redirect_Target(const std::string& url);
     void Set_Huge_Size(std::uint64_t bytes);
 
+    // A slow site: every request, faulty or not, is answered only after this many milliseconds.
+    void Set_Delay(int milliseconds);
+    // A silent site accepts connections and reads requests, and answers none of them until it
+    // speaks again; the requests it held are then answered (after the delay, when there is one).
+    void Set_Silent(bool silent);
+
     // ---- Observations ----
     std::vector<T_Site_Request> Requests() const;
     int Request_Count(T_Site_Endpoint endpoint) const;
