@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -51,35 +50,76 @@ bool Write_Target(const std::string& path, std::string& target) {
 } // namespace
 
 bool Write_File_Atomically(const std::string& link_or_file, std::string_view content, mode_t mode) {
-    std::string path;
-    if (!Write_Target(link_or_file, path))
-        return false;
+    T_Atomic_Write file(link_or_file, mode);
+    file.Write(content);
+    return file.Commit();
+}
+
+T_Atomic_Write::T_Atomic_Write(const std::string& link_or_file, mode_t mode) {
+    if (!Write_Target(link_or_file, Target)) {
+        Fail();
+        return;
+    }
     // A name of its own, not the target's name with a suffix: the target's name may already be
     // as long as a file name can be, and a longer temporary name would make every write fail.
     // In the target's folder, so that the rename stays on one file system.
-    std::string tmpl = Folder_Of(path) + "/.tmp-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    Temp_Name = Folder_Of(Target) + "/.tmp-XXXXXX";
+    Fd = ::mkstemp(Temp_Name.data());
+    if (Fd < 0) {
+        Temp_Name.clear();
+        Fail();
+        return;
+    }
+    if (::fchmod(Fd, mode) != 0)
+        Fail();
+}
+
+T_Atomic_Write::~T_Atomic_Write() {
+    if (Fd >= 0)
+        ::close(Fd);
+    if (!Temp_Name.empty())
+        ::unlink(Temp_Name.c_str());
+}
+
+void T_Atomic_Write::Fail() {
+    if (Error == 0)
+        Error = errno ? errno : EIO;
+}
+
+bool T_Atomic_Write::Write(std::string_view piece) {
+    if (!Ok())
         return false;
-    bool ok = ::fchmod(fd, mode) == 0 && Write_All(fd, content) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(name.data());
-        errno = saved;
+    if (!Write_All(Fd, piece)) {
+        Fail();
         return false;
     }
+    // Only a hint: the pages go to the disk now instead of all at once in Commit's flush.
+    if (!piece.empty())
+        ::sync_file_range(Fd, Written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+    Written += static_cast<off_t>(piece.size());
+    return true;
+}
+
+bool T_Atomic_Write::Commit() {
+    if (Ok() && ::fsync(Fd) != 0)
+        Fail();
+    if (Fd >= 0) {
+        if (::close(Fd) != 0)
+            Fail();
+        Fd = -1;
+    }
+    if (Ok() && ::rename(Temp_Name.c_str(), Target.c_str()) != 0)
+        Fail();
+    if (!Ok()) {
+        if (!Temp_Name.empty())
+            ::unlink(Temp_Name.c_str());
+        Temp_Name.clear();
+        errno = Error;
+        return false;
+    }
+    Temp_Name.clear();
     // The rename is durable only once the folder itself reaches the disk.
-    int dir = ::open(Folder_Of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

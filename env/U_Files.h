@@ -13,6 +13,36 @@
 // nothing is written. Returns false (errno set, the old file untouched) when any step fails.
 bool Write_File_Atomically(const std::string& path, std::string_view content, mode_t mode = 0600);
 
+// The same replacement written a piece at a time, so that a caller on the event loop's thread can
+// let the loop run between the pieces of a large file. Each piece starts on its way to the disk
+// as soon as it is written, which leaves Commit little to wait for. Until Commit the old file
+// stays as it was; a replacement that fails, or goes without Commit, leaves nothing behind.
+class T_Atomic_Write {
+public:
+    // Finds the file to replace (through links, as above) and creates the temporary file.
+    T_Atomic_Write(const std::string& path, mode_t mode = 0600);
+    ~T_Atomic_Write();
+    T_Atomic_Write(const T_Atomic_Write&) = delete;
+    T_Atomic_Write& operator=(const T_Atomic_Write&) = delete;
+
+    // False once a step has failed; the later steps then do nothing and Commit fails with the
+    // errno of the step that failed.
+    bool Ok() const { return Error == 0; }
+    bool Write(std::string_view piece);
+    // Flushes the file, renames it over the old one and flushes the folder; false with errno set
+    // (the old file untouched) when a step failed.
+    bool Commit();
+
+private:
+    std::string Target;
+    std::string Temp_Name;
+    int Fd = -1;
+    int Error = 0;
+    off_t Written = 0;
+
+    void Fail();
+};
+
 // Reads the whole file; false when it cannot be opened or read.
 bool Read_Whole_File(const std::string& path, std::string& content);
 

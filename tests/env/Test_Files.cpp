@@ -51,6 +51,53 @@ TEST(Write_File_Atomically, NameOfTheLongestLengthIsWritten) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
 }
 
+TEST(T_Atomic_Write, PiecesMakeOneFileOnlyAtCommit) {
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    std::string text;
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write("new "));
+        ASSERT_TRUE(file.Write(""));
+        ASSERT_TRUE(file.Write(std::string("te\0xt", 5)));
+        // Half-way the old file is whole, beside the temporary one.
+        ASSERT_TRUE(Read_Whole_File(path, text));
+        EXPECT_EQ(text, "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+        ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+    }
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, std::string("new te\0xt", 9));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, WithoutCommitLeavesTheOldFileAndNoTrace) {
+    // The program ends, or the poll is abandoned, in the middle of a write.
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write("half of the new"));
+    }
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, FailureAtTheStartFailsEveryStep) {
+    T_Temp_Folder temp;
+    T_Atomic_Write file(temp / "missing/f.txt", 0600);
+    EXPECT_FALSE(file.Ok());
+    EXPECT_FALSE(file.Write("new"));
+    errno = 0;
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 0);
+}
+
 // ---- Symbolic links -----------------------------------------------------------------------------
 
 namespace {
