@@ -6,6 +6,7 @@
 #include "U_PW.h"
 #include "U_URLs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <sys/stat.h>
@@ -16,6 +17,11 @@ namespace {
 constexpr std::int32_t Local_API_Version = 1;
 
 constexpr std::string_view File_Suffix = "_notifications.txt";
+
+// The work on a changed reply goes in steps of this many elements or bytes, each well under a
+// millisecond; between two steps the slice may give the event loop its turn.
+constexpr std::size_t Elements_Per_Step = 64;
+constexpr std::size_t Bytes_Per_Step = 256 * 1024;
 
 bool Is_Regular_File(const std::string& path) {
     struct stat st {};
@@ -34,7 +40,8 @@ TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info)
 
 TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info,
                                                  T_Http_Settings http_settings, T_Event_Loop* loop)
-    : IdHTTP1(std::move(http_settings), loop), Show_Info_Function(std::move(show_info)) {
+    : Loop(loop), IdHTTP1(std::move(http_settings), loop),
+      Show_Info_Function(std::move(show_info)) {
     DataModuleCreate();
 }
 
@@ -187,24 +194,38 @@ T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
     }
 }
 
-void TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body) {
-    std::optional<T_Notification_Array> list = Parse_Notifications_Body(body);
+T_Task<> TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body, T_Slicer& slicer) {
+    T_Notifications_Reading reading(body);
+    while (!reading.Step(Elements_Per_Step)) {
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    std::optional<T_Notification_Array> list = reading.Take_Result();
     if (!list)
         throw E_API_Failure(
             {T_Failure_Kind::Bad_Reply, 0, "the notifications reply is not a JSON array"});
     Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
 }
 
-void TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body) {
+T_Task<T_Failure_Reason> TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body,
+                                                                           T_Slicer& slicer) {
     std::string path = Notifications_File_Name();
     if (path.empty())
-        throw E_API_Failure(
-            {T_Failure_Kind::Unwritable, 0, "the user name cannot be part of a file name"});
-    std::string content;
-    content.reserve(body.size() + 2);
-    content.append(body).append("\r\n");
-    if (!Write_File_Atomically(path, content, 0600))
-        throw E_API_Failure({T_Failure_Kind::Unwritable, 0, "Unable to write to " + path});
+        co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0,
+                                   "the user name cannot be part of a file name"};
+    T_Atomic_Write file(path, 0600);
+    // The reply as it came, then the line end: never a copy of a reply that may be megabytes.
+    while (!body.empty() && file.Ok()) {
+        const std::size_t n = std::min(body.size(), Bytes_Per_Step);
+        file.Write(body.substr(0, n));
+        body.remove_prefix(n);
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    file.Write("\r\n");
+    if (!file.Commit())
+        co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0, "Unable to write to " + path};
+    co_return T_Failure_Reason{};
 }
 
 T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {
@@ -252,12 +273,22 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
             co_return rr_Failed;
         }
         // An unchanged reply costs one hash: nothing is decoded, stored or written.
-        std::uint32_t hash = FNV1a_Hash(reply.Body);
+        T_Slicer slicer(Loop);
+        std::uint32_t hash = FNV1a_Hash({});
+        for (std::string_view rest = reply.Body;;) {
+            hash = FNV1a_Hash_Continued(hash, rest.substr(0, Bytes_Per_Step));
+            if (rest.size() <= Bytes_Per_Step)
+                break;
+            rest.remove_prefix(Bytes_Per_Step);
+            T_Slicer::T_Pause pause = slicer.Pause();
+            co_await pause;
+        }
         if (hash == Last_Reply_Hash)
             co_return rr_No_Change;
         const auto old_list = Notifications;
         const std::uint32_t old_hash = Last_Reply_Hash;
-        Parse_Notifications(reply.Body);
+        T_Task<> parse = Parse_Notifications(reply.Body, slicer);
+        co_await parse;
         Last_Reply_Hash = hash;
         try {
             T_Task<> save = Save_Login();
@@ -272,14 +303,10 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
             co_return rr_Failed;
         }
         result = rr_New_Data;
-        try {
-            Write_Notifications_File(reply.Body);
-            File_Failure = {};
-        } catch (const E_API_Failure& e) {
-            // The reply arrived and is shown; the stored copy stays as it was, and the next
-            // changed reply tries again.
-            File_Failure = e.Failure();
-        }
+        // When the file cannot be written, the reply arrived and is shown all the same; the
+        // stored copy stays as it was, and the next changed reply tries again.
+        T_Task<T_Failure_Reason> write = Write_Notifications_File(reply.Body, slicer);
+        File_Failure = co_await write;
         co_return rr_New_Data;
     } catch (const E_API_Failure& e) {
         Failure = e.Failure();
