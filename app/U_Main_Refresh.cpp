@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+
 namespace {
 
 const char* const Agent_Title = "Fennatrope agent";
@@ -58,6 +60,19 @@ void Show_Warning(const QString& text) {
 }
 
 } // namespace
+
+std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(list.size());
+    for (const T_Notification_Record& r : list)
+        ids.push_back(r.Id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id) {
+    return std::binary_search(sorted_ids.begin(), sorted_ids.end(), id);
+}
 
 std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
     if (auto waiting = Ops->Waiting(op_Tick))
@@ -232,15 +247,10 @@ void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString&
 void TFennatropeAgentMain_Form::Announce_Notifications(
     const std::shared_ptr<const T_Notification_Array>& before) {
     const auto now = API_Module->Get_Notifications();
-    std::unordered_set<std::int32_t> known;
-    if (before)
-        for (const T_Notification_Record& r : *before)
-            known.insert(r.Id);
-    else
-        known = Seen_Ids;
+    const std::vector<std::int32_t> known = before ? Sorted_Ids(*before) : Seen_Ids;
     std::vector<const T_Notification_Record*> arrived;
     for (const T_Notification_Record& r : *now)
-        if (!known.count(r.Id))
+        if (!Has_Id(known, r.Id))
             arrived.push_back(&r);
 
     QString body;
@@ -267,15 +277,13 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
     } else {
         Unseen = 0;
         for (const T_Notification_Record& r : *now)
-            Unseen += Seen_Ids.count(r.Id) ? 0 : 1;
+            Unseen += Has_Id(Seen_Ids, r.Id) ? 0 : 1;
     }
 }
 
 void TFennatropeAgentMain_Form::Mark_Seen() {
-    Seen_Ids.clear();
-    if (const auto& shown = Notifications_Model->Records())
-        for (const T_Notification_Record& r : *shown)
-            Seen_Ids.insert(r.Id);
+    const auto& shown = Notifications_Model->Records();
+    Seen_Ids = shown ? Sorted_Ids(*shown) : std::vector<std::int32_t>{};
     Unseen = 0;
     Update_Tray_Status();
 }
