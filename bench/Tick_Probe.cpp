@@ -118,9 +118,13 @@ T_Figures Measure(int count, int ticks) {
     const std::string user = "probe", password = "probe pw";
     T_Test_Site site;
     site.Add_User(user, password);
-    site.Set_Notifications_Rotation(
-        user, {Make_Notifications_Json(count, 1), Make_Notifications_Json(count, 2)});
-    site.Set_Feed_Rotation({Make_Feed_Xml(count, 1), Make_Feed_Xml(count, 2)});
+    // Three of each: a request the site answers twice (a retry on a connection it had just
+    // closed) must not bring back the reply the agent already holds.
+    site.Set_Notifications_Rotation(user, {Make_Notifications_Json(count, 1),
+                                           Make_Notifications_Json(count, 2),
+                                           Make_Notifications_Json(count, 3)});
+    site.Set_Feed_Rotation(
+        {Make_Feed_Xml(count, 1), Make_Feed_Xml(count, 2), Make_Feed_Xml(count, 3)});
     T_Figures f;
     if (site.Start() == 0) {
         std::fprintf(stderr, "fennatrope-tick-probe: the site cannot listen\n");
@@ -131,14 +135,14 @@ T_Figures Measure(int count, int ticks) {
     addresses.Site = site.Base_URL();
     Set_Site_Addresses(addresses);
 
+    Online_Mode = T_Online_Mode{};
     auto form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
     form->show();
+    // A tick after the first one (which a large feed keeps running past the window's start)
+    // has ended: nobody is signed in yet.
+    form->Main_TimerTimer();
+    form->Login_Frame1Login_BClick(QString::fromStdString(user), QString::fromStdString(password));
     Run_Loop(200);
-    if (!Online_Mode.Logged_In) {
-        form->Login_Frame1Login_BClick(QString::fromStdString(user),
-                                       QString::fromStdString(password));
-        Run_Loop(200);
-    }
     if (!Online_Mode.Logged_In) {
         std::fprintf(stderr, "fennatrope-tick-probe: the sign-in failed\n");
         f.Ok = false;
