@@ -162,6 +162,9 @@ private:
     T_Task<> SignOut();
     // Queues a tick unless one waits already; its id.
     std::uint64_t Queue_Tick();
+    // Keeps a list the window no longer shows until a later pass of the event loop: freeing a
+    // hundred thousand records takes milliseconds, better spent apart from the window's update.
+    void Release_Later(std::shared_ptr<const void> list);
     // While the first tick still waits for a slow site: what is known so far.
     void Show_While_Connecting();
     // A stored user whose password the keyring cannot give: the login panel asks for it.

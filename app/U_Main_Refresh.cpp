@@ -11,6 +11,8 @@
 #include "U_Msg_Box.h"
 #include "U_Online_Mode.h"
 #include "U_Op_Queue.h"
+#include "U_Qt_Event_Loop.h"
+#include "U_Slicer.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -20,6 +22,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -66,7 +69,12 @@ std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list) {
     ids.reserve(list.size());
     for (const T_Notification_Record& r : list)
         ids.push_back(r.Id);
-    std::sort(ids.begin(), ids.end());
+    // The site lists the newest first: the ids usually come in order already, one way or the
+    // other, and then a look at each is enough.
+    if (std::is_sorted(ids.begin(), ids.end(), std::greater<>()))
+        std::reverse(ids.begin(), ids.end());
+    else if (!std::is_sorted(ids.begin(), ids.end()))
+        std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -92,14 +100,20 @@ T_Task<> TFennatropeAgentMain_Form::Tick() {
 }
 
 T_Task<> TFennatropeAgentMain_Form::PollProducts() {
+    T_Slicer slicer(&Qt_Event_Loop());
     T_Task<T_Refresh_Result> read = RSS_Reader->Read();
-    switch (co_await read) {
+    const T_Refresh_Result result = co_await read;
+    // The read's last slice and the window's update go to separate passes of the loop.
+    T_Slicer::T_Pause pause = slicer.Pause();
+    co_await pause;
+    switch (result) {
     case rr_Failed:
         Offline_Reason = RSS_Reader->Last_Failure();
         Online_Mode.Set_Online(false);
         break;
     case rr_New_Data: {
         Last_Success = QDateTime::currentDateTime();
+        Release_Later(RSS_Model->Records());
         RSS_Model->Clear();
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
@@ -141,8 +155,13 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
     if (Login_Rejected)
         co_return rr_Login_Rejected;
     Login_Frame1->ShowWrongLogin(false);
+    T_Slicer slicer(&Qt_Event_Loop());
     T_Task<T_Refresh_Result> poll = API_Module->Poll();
     const T_Refresh_Result result = co_await poll;
+    // The poll's last slice (the stored copy's flush) and the window's update go to separate
+    // passes of the loop.
+    T_Slicer::T_Pause pause = slicer.Pause();
+    co_await pause;
     switch (result) {
     case rr_No_Login:
         // Nobody asked the site anything: the online state stays as the product step found it.
@@ -212,7 +231,13 @@ void TFennatropeAgentMain_Form::Tell_Store_Failure() {
 
 void TFennatropeAgentMain_Form::Show_Notifications(
     std::shared_ptr<const T_Notification_Array> records) {
+    Release_Later(Notifications_Model->Records());
     Notifications_Model->Set_Records(std::move(records));
+}
+
+void TFennatropeAgentMain_Form::Release_Later(std::shared_ptr<const void> list) {
+    if (list)
+        QTimer::singleShot(0, this, [list = std::move(list)] {});
 }
 
 void TFennatropeAgentMain_Form::FillNotifications() {
