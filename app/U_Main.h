@@ -208,3 +208,6 @@ bool Is_Web_Address(const std::string& text);
 // would allocate one node each.
 std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list);
 bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id);
+// The ids of the first set that the second lacks, in one pass over both.
+std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids,
+                                     const std::vector<std::int32_t>& sorted_known);

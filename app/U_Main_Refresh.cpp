@@ -82,6 +82,19 @@ bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id) {
     return std::binary_search(sorted_ids.begin(), sorted_ids.end(), id);
 }
 
+std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids,
+                                     const std::vector<std::int32_t>& sorted_known) {
+    std::vector<std::int32_t> out;
+    auto known = sorted_known.begin();
+    for (std::int32_t id : sorted_ids) {
+        while (known != sorted_known.end() && *known < id)
+            ++known;
+        if (known == sorted_known.end() || *known != id)
+            out.push_back(id);
+    }
+    return out;
+}
+
 std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
     if (auto waiting = Ops->Waiting(op_Tick))
         return waiting;
@@ -272,11 +285,15 @@ void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString&
 void TFennatropeAgentMain_Form::Announce_Notifications(
     const std::shared_ptr<const T_Notification_Array>& before) {
     const auto now = API_Module->Get_Notifications();
-    const std::vector<std::int32_t> known = before ? Sorted_Ids(*before) : Seen_Ids;
+    const std::vector<std::int32_t> now_ids = Sorted_Ids(*now);
+    // Usually a few ids are new, or none: only the records that hold one are looked up.
+    const std::vector<std::int32_t> fresh =
+        Ids_Not_In(now_ids, before ? Sorted_Ids(*before) : Seen_Ids);
     std::vector<const T_Notification_Record*> arrived;
-    for (const T_Notification_Record& r : *now)
-        if (!Has_Id(known, r.Id))
-            arrived.push_back(&r);
+    if (!fresh.empty())
+        for (const T_Notification_Record& r : *now)
+            if (Has_Id(fresh, r.Id))
+                arrived.push_back(&r);
 
     QString body;
     QString open_url;
@@ -301,8 +318,10 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
         Mark_Seen();
     } else {
         Unseen = 0;
-        for (const T_Notification_Record& r : *now)
-            Unseen += Has_Id(Seen_Ids, r.Id) ? 0 : 1;
+        const std::vector<std::int32_t> unseen = Ids_Not_In(now_ids, Seen_Ids);
+        if (!unseen.empty())
+            for (const T_Notification_Record& r : *now)
+                Unseen += Has_Id(unseen, r.Id) ? 1 : 0;
     }
 }
 
