@@ -9,6 +9,9 @@
 //   }
 //
 // Without an event loop nothing pauses: the work runs in one go, as it always did.
+//
+// T_Wait_Readable waits on the loop for a descriptor that the kernel makes readable when it has
+// done something for us (a file's flush to the disk), instead of blocking the thread.
 #pragma once
 
 #include "U_Event_Loop.h"
@@ -48,9 +51,11 @@ public:
             Pending = true;
             Slicer.Resume_From_Loop(caller);
         }
+        // Also called when the pause did not wait: only a real pause starts a new slice.
         void await_resume() {
+            if (Pending)
+                Slicer.Started = std::chrono::steady_clock::now();
             Pending = false;
-            Slicer.Started = std::chrono::steady_clock::now();
         }
 
     private:
@@ -85,4 +90,26 @@ private:
         if (Timer)
             Timer->Stop();
     }
+};
+
+class T_Wait_Readable {
+public:
+    // Without a loop, or with fd < 0, the wait ends at once.
+    T_Wait_Readable(T_Event_Loop* loop, int fd) : Loop(loop), Fd(fd) {}
+    T_Wait_Readable(const T_Wait_Readable&) = delete;
+    T_Wait_Readable& operator=(const T_Wait_Readable&) = delete;
+
+    bool await_ready() const { return !Loop || Fd < 0; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        // Destroying the suspended coroutine destroys this awaiter, and the watch with it.
+        Watch = Loop->Watch_Socket(Fd, [caller](int, unsigned) { caller.resume(); });
+        Watch->Set_Events(T_Event_Loop::ev_Read);
+    }
+    // The descriptor stays readable: the watch must stop before it reports again.
+    void await_resume() { Watch.reset(); }
+
+private:
+    T_Event_Loop* Loop;
+    int Fd;
+    std::unique_ptr<T_Event_Loop::T_Socket_Watch> Watch;
 };
