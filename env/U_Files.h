@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe whole-file replacement.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -29,18 +31,34 @@ public:
     // errno of the step that failed.
     bool Ok() const { return Error == 0; }
     bool Write(std::string_view piece);
-    // Flushes the file, renames it over the old one and flushes the folder; false with errno set
-    // (the old file untouched) when a step failed.
+    // For a caller that waits for the disk on an event loop: hands the flush to the kernel and
+    // returns a descriptor that becomes readable once the flush has ended; -1 when the kernel
+    // cannot take it (Commit then flushes itself). The descriptor belongs to this object.
+    int Start_Flush();
+    // Flushes the file (or waits for the flush started above), renames it over the old one and
+    // flushes the folder; false with errno set (the old file untouched) when a step failed.
     bool Commit();
+    // After Commit: frees up to bytes more of the file it replaced, which a large old file keeps
+    // under a name of its own until then (the rename would free it all at once, tens of
+    // milliseconds for megabytes). True once nothing of it is left. Destroying this object frees
+    // what is left in one go.
+    bool Release_Replaced(std::size_t bytes);
 
 private:
+    struct T_Flush;
     std::string Target;
     std::string Temp_Name;
     int Fd = -1;
     int Error = 0;
     off_t Written = 0;
+    std::unique_ptr<T_Flush> Flush;
+    // The replaced file's second name while it is freed piece by piece, and what is left of it.
+    std::string Replaced_Name;
+    off_t Replaced_Size = 0;
 
     void Fail();
+    bool Finish_Flush();
+    void Set_Aside_Replaced();
 };
 
 // Reads the whole file; false when it cannot be opened or read.

@@ -22,6 +22,8 @@ constexpr std::string_view File_Suffix = "_notifications.txt";
 // millisecond; between two steps the slice may give the event loop its turn.
 constexpr std::size_t Elements_Per_Step = 64;
 constexpr std::size_t Bytes_Per_Step = 256 * 1024;
+// Freeing a file costs about 3 ms a call whatever the size, then little per byte.
+constexpr std::size_t Release_Per_Step = 4 * 1024 * 1024;
 
 bool Is_Regular_File(const std::string& path) {
     struct stat st {};
@@ -223,8 +225,16 @@ T_Task<T_Failure_Reason> TAPI_Wrapper_DataModule::Write_Notifications_File(std::
         co_await pause;
     }
     file.Write("\r\n");
+    // The flush of a large file keeps the disk busy for tens of milliseconds, and freeing the
+    // file it replaces takes as long: the loop runs meanwhile.
+    T_Wait_Readable flushed(Loop, Loop ? file.Start_Flush() : -1);
+    co_await flushed;
     if (!file.Commit())
         co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0, "Unable to write to " + path};
+    while (!file.Release_Replaced(Release_Per_Step)) {
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
     co_return T_Failure_Reason{};
 }
 
