@@ -1,7 +1,7 @@
 // fennatrope-tick-probe: how long the agent's window stops answering while a refresh tick runs,
 // beside how long the tick takes.
 //
-//   fennatrope-tick-probe [--counts N[,N...]] [--ticks N]
+//   fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]
 //
 // For every count (default 1,000, 10,000 and 100,000) the probe serves that many notifications
 // and products from a test site in its own process, on a free loopback port, each reply changed
@@ -15,6 +15,9 @@
 // The floor is the same timer's longest gap over an idle second. Printed per count: the least
 // and the median of the work ticks, the least and the median of the longest gaps, and the
 // least longest gap as a share of the least tick. Time is clock time.
+//
+// --why names, for every probed tick, the events that held the loop 5 ms or longer (the
+// receiver's class and name, and the event's type), the longest first.
 //
 // The platform is offscreen unless QT_QPA_PLATFORM says otherwise. Folders are temporary; the
 // real home folder is never touched.
@@ -100,6 +103,46 @@ private:
     std::chrono::duration<double, std::milli> Longest{};
 };
 
+// The application, timing every event it delivers: with --why the probe names the events that
+// held the loop longest. Only events without others inside them count (an event that runs a
+// nested loop is not itself the holder).
+class T_Timed_Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    struct T_Held {
+        double Ms = 0;
+        std::string What;
+    };
+    bool Recording = false;
+    std::vector<T_Held> Longest;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!Recording)
+            return QApplication::notify(receiver, event);
+        const auto start = T_Clock::now();
+        const int inner_before = Inner;
+        ++Depth;
+        const bool done = QApplication::notify(receiver, event);
+        --Depth;
+        if (Inner == inner_before) {
+            const double ms = Ms_Since(start);
+            if (ms >= 5) {
+                std::string what = receiver->metaObject()->className();
+                if (!receiver->objectName().isEmpty())
+                    what += " " + receiver->objectName().toStdString();
+                what += ", event " + std::to_string(event->type());
+                Longest.push_back({ms, what});
+            }
+        }
+        ++Inner;
+        return done;
+    }
+
+private:
+    int Depth = 0;
+    int Inner = 0;
+};
+
 // Runs the event loop for about ms milliseconds.
 void Run_Loop(int ms) {
     QElapsedTimer clock;
@@ -113,6 +156,8 @@ struct T_Figures {
     double Idle_Gap_Ms = 0;
     bool Ok = true;
 };
+
+bool Why = false;
 
 T_Figures Measure(int count, int ticks) {
     const std::string user = "probe", password = "probe pw";
@@ -171,12 +216,23 @@ T_Figures Measure(int count, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         tick();
         Run_Loop(100);
+        auto* app = static_cast<T_Timed_Application*>(QCoreApplication::instance());
+        app->Longest.clear();
+        app->Recording = Why;
         probe.Start();
         const std::size_t before = f.Tick_Ms.size();
         tick();
         // The repaint of the new lists comes after the handler has returned.
         Run_Loop(100);
         f.Gap_Ms.push_back(probe.Stop());
+        app->Recording = false;
+        if (Why) {
+            std::sort(app->Longest.begin(), app->Longest.end(),
+                      [](const auto& a, const auto& b) { return a.Ms > b.Ms; });
+            for (std::size_t k = 0; k < app->Longest.size() && k < 5; ++k)
+                std::fprintf(stderr, "  held %.1f ms: %s\n", app->Longest[k].Ms,
+                             app->Longest[k].What.c_str());
+        }
         f.Tick_Ms.resize(before);
         f.Tick_Cpu_Ms.resize(before);
     }
@@ -202,10 +258,13 @@ int main(int argc, char** argv) {
                 counts.push_back(std::atoi(list.substr(0, comma).c_str()));
                 list = comma == std::string::npos ? "" : list.substr(comma + 1);
             }
+        } else if (a == "--why") {
+            Why = true;
         } else if (a == "--ticks" && i + 1 < argc) {
             ticks = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N]\n");
+            std::fprintf(stderr,
+                         "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]\n");
             return 2;
         }
     }
@@ -227,7 +286,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         int qt_argc = 1;
-        QApplication app(qt_argc, argv);
+        T_Timed_Application app(qt_argc, argv);
         app.setQuitOnLastWindowClosed(false);
         // Warnings only, as the agent prints them: a failed exchange says why.
         Install_Logging(false);
