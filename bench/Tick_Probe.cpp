@@ -17,7 +17,8 @@
 // least longest gap as a share of the least tick. Time is clock time.
 //
 // --why names, for every probed tick, the events that held the loop 5 ms or longer (the
-// receiver's class and name, and the event's type), the longest first.
+// receiver's class and name, the event's type, and how much of the time the thread ran: the rest
+// it waited for the disk or for a core), the longest first.
 //
 // The platform is offscreen unless QT_QPA_PLATFORM says otherwise. Folders are temporary; the
 // real home folder is never touched.
@@ -120,6 +121,7 @@ public:
         if (!Recording)
             return QApplication::notify(receiver, event);
         const auto start = T_Clock::now();
+        const double cpu_start = Thread_Cpu_Ms();
         const int inner_before = Inner;
         ++Depth;
         const bool done = QApplication::notify(receiver, event);
@@ -131,7 +133,10 @@ public:
                 if (!receiver->objectName().isEmpty())
                     what += " " + receiver->objectName().toStdString();
                 what += ", event " + std::to_string(event->type());
-                Longest.push_back({ms, what});
+                char cpu[48];
+                std::snprintf(cpu, sizeof cpu, " (%.1f ms of it on the CPU)",
+                              Thread_Cpu_Ms() - cpu_start);
+                Longest.push_back({ms, what + cpu});
             }
         }
         ++Inner;
