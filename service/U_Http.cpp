@@ -162,9 +162,6 @@ T_Http_Client::T_Http_Client(T_Http_Settings settings, T_Event_Loop* loop)
     curl_easy_setopt(e, CURLOPT_NOPROXY, No_Proxy_List().c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write_Body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &Impl->Sink);
-    // Each read of the socket is one pass of the event loop: a large reply comes in a quarter
-    // as many passes as with curl's 16 KiB, for 48 KiB more memory per client.
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 64L * 1024L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, Impl->Error_Buffer);
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
 
