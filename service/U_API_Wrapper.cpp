@@ -30,6 +30,30 @@ bool Is_Regular_File(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// FNV1a_Hash of a reply, in steps between which the slice may give the loop its turn.
+T_Task<std::uint32_t> Hash_In_Slices(std::string_view body, T_Slicer& slicer) {
+    std::uint32_t hash = FNV1a_Hash({});
+    for (;;) {
+        hash = FNV1a_Hash_Continued(hash, body.substr(0, Bytes_Per_Step));
+        if (body.size() <= Bytes_Per_Step)
+            co_return hash;
+        body.remove_prefix(Bytes_Per_Step);
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+}
+
+// Parse_Notifications_Body in steps between which the slice may give the loop its turn.
+T_Task<std::optional<T_Notification_Array>> Read_In_Slices(std::string_view body,
+                                                           T_Slicer& slicer) {
+    T_Notifications_Reading reading(body);
+    while (!reading.Step(Elements_Per_Step)) {
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    co_return reading.Take_Result();
+}
+
 } // namespace
 
 // ---- The session ----------------------------------------------------------------------------
@@ -197,12 +221,8 @@ T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
 }
 
 T_Task<> TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body, T_Slicer& slicer) {
-    T_Notifications_Reading reading(body);
-    while (!reading.Step(Elements_Per_Step)) {
-        T_Slicer::T_Pause pause = slicer.Pause();
-        co_await pause;
-    }
-    std::optional<T_Notification_Array> list = reading.Take_Result();
+    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(body, slicer);
+    std::optional<T_Notification_Array> list = co_await read;
     if (!list)
         throw E_API_Failure(
             {T_Failure_Kind::Bad_Reply, 0, "the notifications reply is not a JSON array"});
@@ -284,15 +304,8 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
         }
         // An unchanged reply costs one hash: nothing is decoded, stored or written.
         T_Slicer slicer(Loop);
-        std::uint32_t hash = FNV1a_Hash({});
-        for (std::string_view rest = reply.Body;;) {
-            hash = FNV1a_Hash_Continued(hash, rest.substr(0, Bytes_Per_Step));
-            if (rest.size() <= Bytes_Per_Step)
-                break;
-            rest.remove_prefix(Bytes_Per_Step);
-            T_Slicer::T_Pause pause = slicer.Pause();
-            co_await pause;
-        }
+        T_Task<std::uint32_t> hashing = Hash_In_Slices(reply.Body, slicer);
+        const std::uint32_t hash = co_await hashing;
         if (hash == Last_Reply_Hash)
             co_return rr_No_Change;
         const auto old_list = Notifications;
@@ -326,7 +339,9 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
         Failure = {T_Failure_Kind::Other, 0, "unknown error"};
     }
     Log(T_Log_Category::Api, T_Log_Level::Debug, "poll failed: " + Failure.Detail);
-    co_return Fall_Back(result);
+    T_Task<T_Refresh_Result> fall_back = Fall_Back(result);
+    const T_Refresh_Result fell_back = co_await fall_back;
+    co_return fell_back;
 }
 
 bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
@@ -345,26 +360,32 @@ bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
 // reply with line breaks (pretty-printed JSON) is still a usable copy. Without the line end the
 // writer added, the hash is the reply's own, so the same reply from the site later counts as
 // unchanged.
-std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy> TAPI_Wrapper_DataModule::Load_Copy() const {
+T_Task<std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy>>
+TAPI_Wrapper_DataModule::Load_Copy(T_Event_Loop* loop) const {
     std::string path = Notifications_File_Name();
     std::string text;
     if (path.empty() || !May_Use_Stored_Copy() || !Is_Regular_File(path) ||
         !Read_Whole_File(path, text))
-        return std::nullopt;
+        co_return std::nullopt;
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    std::optional<T_Notification_Array> list = Parse_Notifications_Body(text);
+    T_Slicer slicer(loop);
+    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(text, slicer);
+    std::optional<T_Notification_Array> list = co_await read;
     if (!list)
-        return std::nullopt;
-    return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)),
-                         FNV1a_Hash(text)};
+        co_return std::nullopt;
+    T_Task<std::uint32_t> hashing = Hash_In_Slices(text, slicer);
+    const std::uint32_t hash = co_await hashing;
+    co_return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)), hash};
 }
 
 std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Read_Stored_Copy() const {
     if (Password.empty())
         return {};
     try {
-        std::optional<T_Stored_Copy> copy = Load_Copy();
+        // Without a loop nothing pauses: the task has ended when it is returned.
+        T_Task<std::optional<T_Stored_Copy>> load = Load_Copy(nullptr);
+        std::optional<T_Stored_Copy> copy = load.Result();
         return copy ? copy->List : nullptr;
     } catch (...) {
         return {};
@@ -372,16 +393,19 @@ std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Read_Stored
 }
 
 // The stored copy stands in for the site. Without one, or when it cannot be read, the result
-// stays what it was when the poll failed; the list and hash then stay as they were.
-T_Refresh_Result TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
+// stays what it was when the poll failed; the list and hash then stay as they were. A large
+// copy is read in slices.
+T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
+    std::optional<T_Stored_Copy> copy;
     try {
-        std::optional<T_Stored_Copy> copy = Load_Copy();
-        if (!copy)
-            return result;
-        Notifications = std::move(copy->List);
-        Last_Reply_Hash = copy->Hash;
-        return rr_Offline_Copy;
+        T_Task<std::optional<T_Stored_Copy>> load = Load_Copy(Loop);
+        copy = co_await load;
     } catch (...) {
-        return result;
+        copy.reset();
     }
+    if (!copy)
+        co_return result;
+    Notifications = std::move(copy->List);
+    Last_Reply_Hash = copy->Hash;
+    co_return rr_Offline_Copy;
 }

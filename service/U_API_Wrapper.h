@@ -112,12 +112,13 @@ private:
     T_Task<T_Http_Reply> Request(std::string url, bool profile);
     // Writes the stored copy in slices; the reason it could not, or an empty one.
     T_Task<T_Failure_Reason> Write_Notifications_File(std::string_view body, T_Slicer& slicer);
-    T_Refresh_Result Fall_Back(T_Refresh_Result result);
+    T_Task<T_Refresh_Result> Fall_Back(T_Refresh_Result result);
     struct T_Stored_Copy {
         std::shared_ptr<const T_Notification_Array> List;
         std::uint32_t Hash = 0;
     };
-    std::optional<T_Stored_Copy> Load_Copy() const;
+    // With a loop, the copy is decoded and hashed in slices.
+    T_Task<std::optional<T_Stored_Copy>> Load_Copy(T_Event_Loop* loop) const;
     // Whether the stored copy may stand in for the pair in use: only for the pair the
     // configuration holds, so that a typed user name alone shows nobody's notifications.
     bool May_Use_Stored_Copy() const;
