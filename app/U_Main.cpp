@@ -149,8 +149,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
     // What the user saw last time counts as seen: the badge counts what came since.
     if (auto stored = API_Module->Read_Stored_Copy())
-        for (const T_Notification_Record& r : *stored)
-            Seen_Ids.insert(r.Id);
+        Seen_Ids = Sorted_Ids(*stored);
 
     Main_Timer->setInterval(Refresh_Interval());
     Main_Timer->start();

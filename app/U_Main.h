@@ -15,7 +15,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -165,6 +164,9 @@ private:
     T_Task<> SignOut();
     // Queues a tick unless one waits already; its id.
     std::uint64_t Queue_Tick();
+    // Keeps a list the window no longer shows until a later pass of the event loop: freeing a
+    // hundred thousand records takes milliseconds, better spent apart from the window's update.
+    void Release_Later(std::shared_ptr<const void> list);
     // While the first tick still waits for a slow site: what is known so far.
     void Show_While_Connecting();
     // A stored user whose password the keyring cannot give: the login panel asks for it.
@@ -193,8 +195,9 @@ private:
     // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
     int Sign_Ins_Pending = 0;
     std::string Told_Store_Failure;
-    // Ids listed when the window was last shown; the others count on the tray icon's badge.
-    std::unordered_set<std::int32_t> Seen_Ids;
+    // Ids listed when the window was last shown, sorted; the others count on the tray icon's
+    // badge.
+    std::vector<std::int32_t> Seen_Ids;
     int Unseen = 0;
     QDateTime Last_Success;
     QDateTime Next_Try;
@@ -204,3 +207,11 @@ private:
 
 // The URL rule of both lists: only an absolute http or https address is ever opened.
 bool Is_Web_Address(const std::string& text);
+
+// The ids of a list as a sorted set: one block for a hundred thousand ids, where a hash set
+// would allocate one node each.
+std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list);
+bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id);
+// The ids of the first set that the second lacks, in one pass over both.
+std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids,
+                                     const std::vector<std::int32_t>& sorted_known);

@@ -12,6 +12,8 @@
 #include "U_Msg_Box.h"
 #include "U_Online_Mode.h"
 #include "U_Op_Queue.h"
+#include "U_Qt_Event_Loop.h"
+#include "U_Slicer.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +21,9 @@
 #include <QTime>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -60,6 +65,37 @@ void Show_Warning(const QString& text) {
 
 } // namespace
 
+std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list) {
+    std::vector<std::int32_t> ids;
+    ids.reserve(list.size());
+    for (const T_Notification_Record& r : list)
+        ids.push_back(r.Id);
+    // The site lists the newest first: the ids usually come in order already, one way or the
+    // other, and then a look at each is enough.
+    if (std::is_sorted(ids.begin(), ids.end(), std::greater<>()))
+        std::reverse(ids.begin(), ids.end());
+    else if (!std::is_sorted(ids.begin(), ids.end()))
+        std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id) {
+    return std::binary_search(sorted_ids.begin(), sorted_ids.end(), id);
+}
+
+std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids,
+                                     const std::vector<std::int32_t>& sorted_known) {
+    std::vector<std::int32_t> out;
+    auto known = sorted_known.begin();
+    for (std::int32_t id : sorted_ids) {
+        while (known != sorted_known.end() && *known < id)
+            ++known;
+        if (known == sorted_known.end() || *known != id)
+            out.push_back(id);
+    }
+    return out;
+}
+
 std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
     if (auto waiting = Ops->Waiting(op_Tick))
         return waiting;
@@ -78,14 +114,20 @@ T_Task<> TFennatropeAgentMain_Form::Tick() {
 }
 
 T_Task<> TFennatropeAgentMain_Form::PollProducts() {
+    T_Slicer slicer(&Qt_Event_Loop());
     T_Task<T_Refresh_Result> read = RSS_Reader->Read();
-    switch (co_await read) {
+    const T_Refresh_Result result = co_await read;
+    // The read's last slice and the window's update go to separate passes of the loop.
+    T_Slicer::T_Pause pause = slicer.Pause();
+    co_await pause;
+    switch (result) {
     case rr_Failed:
         Offline_Reason = RSS_Reader->Last_Failure();
         Online_Mode.Set_Online(false);
         break;
     case rr_New_Data: {
         Last_Success = QDateTime::currentDateTime();
+        Release_Later(RSS_Model->Records());
         RSS_Model->Clear();
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
@@ -133,8 +175,13 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
     if (Login_Rejected)
         co_return rr_Login_Rejected;
     Login_Frame1->ShowWrongLogin(false);
+    T_Slicer slicer(&Qt_Event_Loop());
     T_Task<T_Refresh_Result> poll = API_Module->Poll();
     const T_Refresh_Result result = co_await poll;
+    // The poll's last slice (the stored copy's flush) and the window's update go to separate
+    // passes of the loop.
+    T_Slicer::T_Pause pause = slicer.Pause();
+    co_await pause;
     switch (result) {
     case rr_No_Login:
         // Nobody asked the site anything: the online state stays as the product step found it.
@@ -204,7 +251,13 @@ void TFennatropeAgentMain_Form::Tell_Store_Failure() {
 
 void TFennatropeAgentMain_Form::Show_Notifications(
     std::shared_ptr<const T_Notification_Array> records) {
+    Release_Later(Notifications_Model->Records());
     Notifications_Model->Set_Records(std::move(records));
+}
+
+void TFennatropeAgentMain_Form::Release_Later(std::shared_ptr<const void> list) {
+    if (list)
+        QTimer::singleShot(0, this, [list = std::move(list)] {});
 }
 
 void TFennatropeAgentMain_Form::FillNotifications() {
@@ -239,16 +292,15 @@ void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString&
 void TFennatropeAgentMain_Form::Announce_Notifications(
     const std::shared_ptr<const T_Notification_Array>& before) {
     const auto now = API_Module->Get_Notifications();
-    std::unordered_set<std::int32_t> known;
-    if (before)
-        for (const T_Notification_Record& r : *before)
-            known.insert(r.Id);
-    else
-        known = Seen_Ids;
+    const std::vector<std::int32_t> now_ids = Sorted_Ids(*now);
+    // Usually a few ids are new, or none: only the records that hold one are looked up.
+    const std::vector<std::int32_t> fresh =
+        Ids_Not_In(now_ids, before ? Sorted_Ids(*before) : Seen_Ids);
     std::vector<const T_Notification_Record*> arrived;
-    for (const T_Notification_Record& r : *now)
-        if (!known.count(r.Id))
-            arrived.push_back(&r);
+    if (!fresh.empty())
+        for (const T_Notification_Record& r : *now)
+            if (Has_Id(fresh, r.Id))
+                arrived.push_back(&r);
 
     QString body;
     QString open_url;
@@ -273,16 +325,16 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
         Mark_Seen();
     } else {
         Unseen = 0;
-        for (const T_Notification_Record& r : *now)
-            Unseen += Seen_Ids.count(r.Id) ? 0 : 1;
+        const std::vector<std::int32_t> unseen = Ids_Not_In(now_ids, Seen_Ids);
+        if (!unseen.empty())
+            for (const T_Notification_Record& r : *now)
+                Unseen += Has_Id(unseen, r.Id) ? 1 : 0;
     }
 }
 
 void TFennatropeAgentMain_Form::Mark_Seen() {
-    Seen_Ids.clear();
-    if (const auto& shown = Notifications_Model->Records())
-        for (const T_Notification_Record& r : *shown)
-            Seen_Ids.insert(r.Id);
+    const auto& shown = Notifications_Model->Records();
+    Seen_Ids = shown ? Sorted_Ids(*shown) : std::vector<std::int32_t>{};
     Unseen = 0;
     Update_Tray_Status();
 }

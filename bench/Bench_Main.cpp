@@ -41,10 +41,12 @@ struct T_Goal {
     bool Throughput;
 };
 
+// The feed's parse has no goal of its own: the whole changed tick is the figure users feel, and
+// its floor includes pugixml's bare load.
 const T_Goal Goals[] = {
-    {"poll_unchanged_50", 1.5, false}, {"tick_unchanged_50", 1.6, false},
-    {"fnv1a_hash", 0.9, true},         {"notifications_parse", 1.5, false},
-    {"feed_parse", 1.5, false},        {"list_rebuild_10000", 0.5, false},
+    {"poll_unchanged_50", 1.5, false},   {"tick_unchanged_50", 1.6, false},
+    {"changed_tick", 1.5, false},        {"fnv1a_hash", 0.9, true},
+    {"notifications_parse", 1.5, false}, {"list_rebuild_10000", 0.5, false},
 };
 
 const T_Goal* Goal_Of(const std::string& key) {
@@ -126,7 +128,8 @@ public:
             return Sort_Key(a) < Sort_Key(b);
         });
         std::fprintf(out, "\nFigures beside their floors: the least time of the repetitions; clock "
-                          "time for the exchanges and the list, CPU time for the rest\n");
+                          "time for the exchanges, the ticks and the list, CPU time for the "
+                          "rest\n");
         std::fprintf(out, "%-28s %12s %12s %8s %8s %s\n", "benchmark", "agent", "floor", "ratio",
                      "goal", "met");
         bool all_ran = true;

@@ -173,12 +173,18 @@ bool T_Raw_Http::Exchange(const std::string& request, std::string& body, bool& r
             close_after = true;
         pos = eol + 2;
     }
-    std::size_t total = header_end + 4 + length;
-    while (Buffer.size() < total)
-        if (!read_more())
+    // The body goes straight from the socket into place: a floor must not copy it twice.
+    const std::size_t start = header_end + 4;
+    const std::size_t buffered = std::min(Buffer.size() - start, length);
+    body.resize(length);
+    std::memcpy(body.data(), Buffer.data() + start, buffered);
+    Buffer.erase(0, start + buffered);
+    for (std::size_t got = buffered; got < length;) {
+        ssize_t n = ::recv(Fd, body.data() + got, length - got, 0);
+        if (n <= 0)
             return false;
-    body.assign(Buffer, header_end + 4, length);
-    Buffer.erase(0, total);
+        got += static_cast<std::size_t>(n);
+    }
     if (close_after)
         Close();
     return ok;

@@ -1,11 +1,14 @@
 #include "U_Files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/aio_abi.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -51,35 +54,206 @@ bool Write_Target(const std::string& path, std::string& target) {
 } // namespace
 
 bool Write_File_Atomically(const std::string& link_or_file, std::string_view content, mode_t mode) {
-    std::string path;
-    if (!Write_Target(link_or_file, path))
-        return false;
+    T_Atomic_Write file(link_or_file, mode);
+    file.Write(content);
+    return file.Commit();
+}
+
+// A flush handed to the kernel's asynchronous I/O (the system calls themselves: the C library
+// has no wrapper for them), which signals its end on an event descriptor.
+struct T_Atomic_Write::T_Flush {
+    int Event = -1;
+    std::uint64_t Id = 0;
+    bool Pending = false;
+
+    // One context for the whole process: dropping one waits for a grace period of the kernel,
+    // tens of milliseconds. 0 when the kernel offers none.
+    static aio_context_t Context() {
+        static const aio_context_t context = [] {
+            aio_context_t c = 0;
+            return ::syscall(SYS_io_setup, 16, &c) == 0 ? c : 0;
+        }();
+        return context;
+    }
+    // Flushes whose owner went before they ended; their events are taken out of the way.
+    static inline int Abandoned = 0;
+    static inline std::uint64_t Last_Id = 0;
+
+    ~T_Flush() {
+        // The kernel holds on to the descriptor and the file until the flush ends.
+        if (Pending)
+            ++Abandoned;
+        if (Event >= 0)
+            ::close(Event);
+    }
+
+    // False when the kernel cannot take the flush; nothing has been started then.
+    bool Start(int fd) {
+        const aio_context_t context = Context();
+        if (!context)
+            return false;
+        if (Abandoned > 0) {
+            io_event done[16];
+            timespec now{};
+            const long n = ::syscall(SYS_io_getevents, context, 0, 16, done, &now);
+            if (n > 0)
+                Abandoned -= static_cast<int>(n);
+        }
+        Event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (Event < 0)
+            return false;
+        iocb request{};
+        request.aio_data = Id = ++Last_Id;
+        request.aio_fildes = static_cast<std::uint32_t>(fd);
+        request.aio_lio_opcode = IOCB_CMD_FSYNC;
+        request.aio_flags = IOCB_FLAG_RESFD;
+        request.aio_resfd = static_cast<std::uint32_t>(Event);
+        iocb* requests[1] = {&request};
+        Pending = ::syscall(SYS_io_submit, context, 1, requests) == 1;
+        return Pending;
+    }
+
+    // Waits for the flush to end; its outcome as an errno value, 0 when it succeeded.
+    int Wait() {
+        for (;;) {
+            io_event done{};
+            const long n = ::syscall(SYS_io_getevents, Context(), 1, 1, &done, nullptr);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1) {
+                Pending = false;
+                return errno ? errno : EIO;
+            }
+            if (done.data != Id) {
+                --Abandoned;
+                continue;
+            }
+            Pending = false;
+            return done.res < 0 ? static_cast<int>(-done.res) : 0;
+        }
+    }
+};
+
+T_Atomic_Write::T_Atomic_Write(const std::string& link_or_file, mode_t mode) {
+    if (!Write_Target(link_or_file, Target)) {
+        Fail();
+        return;
+    }
     // A name of its own, not the target's name with a suffix: the target's name may already be
     // as long as a file name can be, and a longer temporary name would make every write fail.
     // In the target's folder, so that the rename stays on one file system.
-    std::string tmpl = Folder_Of(path) + "/.tmp-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    Temp_Name = Folder_Of(Target) + "/.tmp-XXXXXX";
+    Fd = ::mkstemp(Temp_Name.data());
+    if (Fd < 0) {
+        Temp_Name.clear();
+        Fail();
+        return;
+    }
+    if (::fchmod(Fd, mode) != 0)
+        Fail();
+}
+
+T_Atomic_Write::~T_Atomic_Write() {
+    Flush.reset();
+    if (!Replaced_Name.empty())
+        ::unlink(Replaced_Name.c_str());
+    if (Fd >= 0)
+        ::close(Fd);
+    if (!Temp_Name.empty())
+        ::unlink(Temp_Name.c_str());
+}
+
+void T_Atomic_Write::Fail() {
+    if (Error == 0)
+        Error = errno ? errno : EIO;
+}
+
+bool T_Atomic_Write::Write(std::string_view piece) {
+    if (!Ok())
         return false;
-    bool ok = ::fchmod(fd, mode) == 0 && Write_All(fd, content) && ::fsync(fd) == 0;
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(name.data(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(name.data());
-        errno = saved;
+    if (!Write_All(Fd, piece)) {
+        Fail();
         return false;
     }
+    // Only a hint: the pages go to the disk now instead of all at once in Commit's flush.
+    if (!piece.empty())
+        ::sync_file_range(Fd, Written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+    Written += static_cast<off_t>(piece.size());
+    return true;
+}
+
+int T_Atomic_Write::Start_Flush() {
+    if (!Ok() || Flush)
+        return -1;
+    auto flush = std::make_unique<T_Flush>();
+    if (!flush->Start(Fd))
+        return -1;
+    Flush = std::move(flush);
+    return Flush->Event;
+}
+
+// Below this a replaced file is freed by the rename itself, in well under a millisecond.
+constexpr off_t Set_Aside_Size = 1 << 20;
+
+void T_Atomic_Write::Set_Aside_Replaced() {
+    struct stat st {};
+    if (::stat(Target.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < Set_Aside_Size)
+        return;
+    // Beside the temporary file, whose random name it shares; when the name cannot be made (a
+    // file system without hard links, say), the rename frees the old file as it always did.
+    std::string name = Temp_Name + "-old";
+    if (::link(Target.c_str(), name.c_str()) != 0)
+        return;
+    Replaced_Name = std::move(name);
+    Replaced_Size = st.st_size;
+}
+
+bool T_Atomic_Write::Release_Replaced(std::size_t bytes) {
+    if (Replaced_Name.empty())
+        return true;
+    const off_t step = static_cast<off_t>(bytes);
+    Replaced_Size = Replaced_Size > step ? Replaced_Size - step : 0;
+    if (Replaced_Size > 0 && ::truncate(Replaced_Name.c_str(), Replaced_Size) == 0)
+        return false;
+    ::unlink(Replaced_Name.c_str());
+    Replaced_Name.clear();
+    return true;
+}
+
+bool T_Atomic_Write::Finish_Flush() {
+    if (!Flush)
+        return ::fsync(Fd) == 0;
+    const int error = Flush->Wait();
+    Flush.reset();
+    errno = error;
+    return error == 0;
+}
+
+bool T_Atomic_Write::Commit() {
+    if (Ok() && !Finish_Flush())
+        Fail();
+    if (Fd >= 0) {
+        if (::close(Fd) != 0)
+            Fail();
+        Fd = -1;
+    }
+    if (Ok())
+        Set_Aside_Replaced();
+    if (Ok() && ::rename(Temp_Name.c_str(), Target.c_str()) != 0)
+        Fail();
+    if (!Ok()) {
+        if (!Replaced_Name.empty())
+            ::unlink(Replaced_Name.c_str());
+        Replaced_Name.clear();
+        if (!Temp_Name.empty())
+            ::unlink(Temp_Name.c_str());
+        Temp_Name.clear();
+        errno = Error;
+        return false;
+    }
+    Temp_Name.clear();
     // The rename is durable only once the folder itself reaches the disk.
-    int dir = ::open(Folder_Of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dir = ::open(Folder_Of(Target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -63,10 +63,13 @@ std::string PW_Decode(std::string_view stored) {
 }
 
 std::uint32_t FNV1a_Hash(std::string_view bytes) {
-    std::uint32_t h = 2166136261u;
+    return FNV1a_Hash_Continued(2166136261u, bytes);
+}
+
+std::uint32_t FNV1a_Hash_Continued(std::uint32_t hash, std::string_view bytes) {
     for (unsigned char b : bytes)
-        h = (h ^ b) * 16777619u;
-    return h;
+        hash = (hash ^ b) * 16777619u;
+    return hash;
 }
 
 std::string Base64_Encode(std::string_view bytes) {

@@ -15,6 +15,9 @@ std::string PW_Encode(std::string_view password);
 std::string PW_Decode(std::string_view stored);
 
 std::uint32_t FNV1a_Hash(std::string_view bytes);
+// The hash of a text read in parts: hash is FNV1a_Hash of the parts before bytes, so that
+// FNV1a_Hash_Continued(FNV1a_Hash(a), b) == FNV1a_Hash(a + b).
+std::uint32_t FNV1a_Hash_Continued(std::uint32_t hash, std::string_view bytes);
 
 // RFC 4648 standard alphabet, "=" padding, one line.
 std::string Base64_Encode(std::string_view bytes);

@@ -1,11 +1,15 @@
 #include "U_RSSReader.h"
 
 #include "U_Http.h"
+#include "U_Slicer.h"
 #include "U_Xml_Text.h"
 
 #include <cstring>
 
 namespace {
+
+// Items read between two looks at the clock: a few hundred microseconds.
+constexpr std::size_t Items_Per_Step = 256;
 
 // The four texts of an item, read in the order title, pubDate, link, description: when one of
 // them cannot be read, the ones before it are kept in the record.
@@ -85,7 +89,22 @@ T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
                        "status " + std::to_string(reply.Status)};
             co_return rr_Failed;
         }
-        const T_Refresh_Result result = Read_Reply(reply.Body);
+        // As Read_Reply, with the items read in slices.
+        T_Refresh_Result result = rr_Failed;
+        bool loaded = false;
+        pugi::xml_document document;
+        try {
+            loaded = Xml_Load_In_Place(document, reply.Body);
+        } catch (...) {
+        }
+        if (loaded) {
+            T_Task<T_Refresh_Result> read = Read_Document(document, Loop);
+            try {
+                result = co_await read;
+            } catch (...) {
+                result = rr_Failed;
+            }
+        }
         if (result == rr_Failed)
             Failure = {T_Failure_Kind::Not_A_Feed, 0, "the reply is not a feed"};
         co_return result;
@@ -102,7 +121,7 @@ T_Refresh_Result T_RSS_Reader::Read_Reply(std::string& body) {
         pugi::xml_document document;
         if (!Xml_Load_In_Place(document, body))
             return rr_Failed;
-        return Read_Document(document);
+        return Read_Document_Now(document);
     } catch (...) {
         return rr_Failed;
     }
@@ -113,51 +132,71 @@ T_Refresh_Result T_RSS_Reader::Parse_Feed(std::string_view text) {
         pugi::xml_document document;
         if (!Xml_Load(document, text))
             return rr_Failed;
-        return Read_Document(document);
+        return Read_Document_Now(document);
     } catch (...) {
         return rr_Failed;
     }
+}
+
+T_Refresh_Result T_RSS_Reader::Read_Document_Now(const pugi::xml_document& document) {
+    // Without a loop nothing pauses: the task has ended when it is returned.
+    T_Task<T_Refresh_Result> read = Read_Document(document, nullptr);
+    return read.Result();
 }
 
 // An error before the first date has been compared leaves the list and the stored date as they
 // were. An error while the items are read leaves the new date stored and the list with the
 // records read so far, the last one possibly part-filled: the next read of the same feed then
 // reports no change.
-T_Refresh_Result T_RSS_Reader::Read_Document(const pugi::xml_document& document) {
+T_Task<T_Refresh_Result> T_RSS_Reader::Read_Document(const pugi::xml_document& document,
+                                                     T_Event_Loop* loop) {
     // A page served in place of the feed (a maintenance notice, a login form) is a failed read,
     // not a feed without items: it must not empty the list.
     pugi::xml_node root = document.document_element();
     if (std::strcmp(root.name(), "rss") != 0 || !Xml_Child_Element(root, "channel"))
-        return rr_Failed;
+        co_return rr_Failed;
     // The channel is the root's first child by position, whatever it is. When that is text or a
     // comment, it is a channel without items.
     pugi::xml_node item;
     if (!Xml_Starts_With_Text(root)) {
         pugi::xml_node channel = root.first_child();
         if (!channel)
-            return rr_Failed;
+            co_return rr_Failed;
         item = Xml_Child_Element(channel, "item");
     }
     std::string first_date;
     if (item && !Xml_Child_Text(item, "pubDate", first_date))
-        return rr_Failed;
+        co_return rr_Failed;
     if (first_date == Last_First_Date)
-        return rr_No_Change;
+        co_return rr_No_Change;
 
-    Last_First_Date = std::move(first_date);
-    Clear_Items();
+    // The new list is filled aside and replaces the current one at the end: while the loop runs
+    // between slices, the current list and date stay as they were, and a read that is abandoned
+    // half-way changes nothing. Lists handed out before keep their items.
+    auto list = std::make_shared<T_RSS_Array>();
     std::size_t count = 0;
     for (pugi::xml_node node = item; node; node = node.next_sibling())
         ++count;
-    Items->reserve(count);
+    list->reserve(count);
+    T_Slicer slicer(loop);
+    T_Refresh_Result result = rr_New_Data;
+    std::size_t in_step = 0;
     // Every node after the first item is read as an item, whatever its name or kind; one
     // without the four children gives a record of empty texts.
     for (pugi::xml_node node = item; node; node = node.next_sibling()) {
-        std::size_t index = Add_Item();
-        if (!Read_Item(node, (*Items)[index]))
-            return rr_Failed;
+        if (!Read_Item(node, list->emplace_back())) {
+            result = rr_Failed;
+            break;
+        }
+        if (++in_step == Items_Per_Step) {
+            in_step = 0;
+            T_Slicer::T_Pause pause = slicer.Pause();
+            co_await pause;
+        }
     }
-    return rr_New_Data;
+    Last_First_Date = std::move(first_date);
+    Items = std::move(list);
+    co_return result;
 }
 
 void T_RSS_Reader::Get_Items(std::shared_ptr<const T_RSS_Array>& items) const {
@@ -179,13 +218,4 @@ void T_RSS_Reader::Set_Wait_Function(std::function<void()> wait) {
     Wait = std::move(wait);
     if (Http)
         Http->Set_Wait_Function(Wait);
-}
-
-std::size_t T_RSS_Reader::Add_Item() {
-    Items->emplace_back();
-    return Items->size() - 1;
-}
-
-void T_RSS_Reader::Clear_Items() {
-    Items = std::make_shared<T_RSS_Array>();
 }

@@ -72,9 +72,9 @@ private:
     std::string Last_First_Date;
     std::function<void()> Wait;
 
-    T_Refresh_Result Read_Document(const pugi::xml_document& document);
-    // Appends an empty record to the current list; returns its index.
-    std::size_t Add_Item();
-    // Starts a new, empty list; lists handed out before keep their items.
-    void Clear_Items();
+    // Reads the items of a loaded feed; with an event loop, in slices between which the loop
+    // runs. The document must stay as it is until the task has ended.
+    T_Task<T_Refresh_Result> Read_Document(const pugi::xml_document& document, T_Event_Loop* loop);
+    // Read_Document to its end without a loop.
+    T_Refresh_Result Read_Document_Now(const pugi::xml_document& document);
 };

@@ -93,8 +93,15 @@ std::optional<T_Notification_Array> Notifications_By_Document(std::string_view b
 }
 
 bool Fuzz_Notifications(std::string_view input) {
-    if (Parse_Notifications_Body(input) != Notifications_By_Document(input))
+    const std::optional<T_Notification_Array> whole = Parse_Notifications_Body(input);
+    if (whole != Notifications_By_Document(input))
         return Broken("the streaming reader and the document disagree on the notifications");
+    // The poll reads a large reply a few elements at a time; one at a time comes to the same.
+    T_Notifications_Reading reading(input);
+    while (!reading.Step(1)) {
+    }
+    if (reading.Take_Result() != whole)
+        return Broken("reading one element at a time differs from the whole reading");
     Parse_API_Version_Body(input);
     if (auto profile = Parse_Profile_Body(input);
         profile && !Is_Well_Formed_UTF8(profile->Nickname))

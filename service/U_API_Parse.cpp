@@ -203,6 +203,17 @@ public:
 
     bool EndArray(rapidjson::SizeType) { return End(); }
 
+    // Back to the start of an element of the list, with only the first records of the list.
+    void Rewind(std::size_t records) {
+        List.resize(records);
+        Depth = 1;
+        Element_Is_Object = false;
+        In_Sender = false;
+        Pending = f_None;
+        Seen = 0;
+        Too_Deep = false;
+    }
+
 private:
     enum T_Field : std::uint8_t {
         f_None,
@@ -360,43 +371,139 @@ std::string Lone_Surrogates_As_Bytes(std::string_view body) {
     return out;
 }
 
-namespace {
+// ---- The notifications reply, element by element ----------------------------------------------
+//
+// The top level, "[", the elements with commas between them and "]", is read here, as the
+// parser itself reads an array; each element is read by one call of the parser, which stops
+// when the element is done. The parser is not resumable, but a call per element is: between
+// two elements the reading can pause. The recursive parser reads each element; one nested
+// deeper than Recursive_Depth_Limit is read again by the iterative parser.
 
-// The streaming reading of the notifications reply. lone_surrogate tells whether it failed at a
-// high-surrogate escape without its low half.
-std::optional<T_Notification_Array> Read_Notifications(std::string_view body,
-                                                       bool& lone_surrogate) {
-    lone_surrogate = false;
-    for (bool iterative : {false, true}) {
-        rapidjson::MemoryStream memory(body.data() ? body.data() : "", body.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
-        T_Notifications_Handler handler;
-        rapidjson::Reader reader;
-        bool parsed;
-        if (iterative) {
-            parsed = reader.Parse<Parse_Flags>(input, handler);
-        } else {
-            handler.Depth_Limit = Recursive_Depth_Limit;
-            parsed = reader.Parse<Parse_Flags & ~rapidjson::kParseIterativeFlag>(input, handler);
-        }
-        if (parsed)
-            return std::move(handler.List);
-        if (!handler.Too_Deep) {
-            lone_surrogate = reader.GetParseErrorCode() == Lone_Surrogate_Error;
-            break;
-        }
+struct T_Notifications_Reading::T_State {
+    using T_Input = rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream>;
+
+    enum T_Phase { ph_Start, ph_Elements, ph_Done };
+
+    // What is being read: the body, or its rewrite after a lone high surrogate.
+    std::string Rewritten;
+    bool Rewrite_Tried = false;
+    std::string_view Original;
+    // The input stream keeps a reference to the memory stream: neither ever moves.
+    std::optional<rapidjson::MemoryStream> Memory;
+    std::optional<T_Input> Input;
+    rapidjson::Reader Reader;
+    T_Notifications_Handler Handler;
+    T_Phase Phase = ph_Start;
+    std::size_t Elements = 0;
+    bool Ok = false;
+
+    void Begin(std::string_view text) {
+        Input.reset();
+        Memory.emplace(text.data() ? text.data() : "", text.size());
+        // Skips a UTF-8 byte order mark, as a whole-document parse does.
+        Input.emplace(*Memory);
+        Handler = T_Notifications_Handler{};
+        Handler.Depth_Limit = Recursive_Depth_Limit;
+        // Growing the list as it fills would move every record about twice and touch fresh
+        // memory each time; the site writes an element in well over 128 bytes. Memory reserved
+        // and never filled is never touched, so an estimate on the high side costs nothing.
+        Handler.List.reserve(text.size() / 128);
+        Phase = ph_Start;
+        Elements = 0;
     }
-    return std::nullopt;
+
+    void Finish(bool ok) {
+        Phase = ph_Done;
+        Ok = ok;
+    }
+
+    // A failed reading ends, unless it failed at a lone high surrogate: the rewritten body is
+    // then read from the start.
+    void Failed() {
+        if (Reader.GetParseErrorCode() == Lone_Surrogate_Error && !Rewrite_Tried) {
+            Rewrite_Tried = true;
+            Rewritten = Lone_Surrogates_As_Bytes(Original);
+            Begin(Rewritten);
+            return;
+        }
+        Finish(false);
+    }
+
+    // Reads the "[" and what an empty list ends with; false when the reading has ended.
+    bool Start() {
+        rapidjson::SkipWhitespace(*Input);
+        // Any other first value is not a list: the handler refuses it at once.
+        if (Input->Peek() != '[') {
+            Finish(false);
+            return false;
+        }
+        Input->Take();
+        Handler.StartArray();
+        rapidjson::SkipWhitespace(*Input);
+        if (Input->Peek() == ']') {
+            Input->Take();
+            Finish(true);
+            return false;
+        }
+        Phase = ph_Elements;
+        return true;
+    }
+
+    // Reads one element and the comma or "]" after it.
+    void Element() {
+        const std::size_t records = Handler.List.size();
+        const char* at = Memory->src_;
+        Reader.Parse<Parse_Flags & ~rapidjson::kParseIterativeFlag>(*Input, Handler);
+        if (Reader.HasParseError() && Handler.Too_Deep) {
+            Memory->src_ = at;
+            Handler.Rewind(records);
+            Handler.Depth_Limit = SIZE_MAX;
+            Reader.Parse<Parse_Flags>(*Input, Handler);
+            Handler.Depth_Limit = Recursive_Depth_Limit;
+        }
+        if (Reader.HasParseError()) {
+            Failed();
+            return;
+        }
+        ++Elements;
+        rapidjson::SkipWhitespace(*Input);
+        const char c = Input->Take();
+        if (c == ']')
+            Finish(true);
+        else if (c != ',')
+            Finish(false);
+    }
+};
+
+T_Notifications_Reading::T_Notifications_Reading(std::string_view body)
+    : State(std::make_unique<T_State>()) {
+    State->Original = body;
+    State->Begin(body);
 }
 
-} // namespace
+T_Notifications_Reading::~T_Notifications_Reading() = default;
+
+bool T_Notifications_Reading::Step(std::size_t count) {
+    T_State& s = *State;
+    for (std::size_t n = 0; s.Phase != T_State::ph_Done && (n < count || n == 0); ++n) {
+        if (s.Phase == T_State::ph_Start && !s.Start())
+            break;
+        if (s.Phase == T_State::ph_Elements)
+            s.Element();
+    }
+    return s.Phase == T_State::ph_Done;
+}
+
+std::optional<T_Notification_Array> T_Notifications_Reading::Take_Result() {
+    if (State->Phase != T_State::ph_Done || !State->Ok)
+        return std::nullopt;
+    return std::move(State->Handler.List);
+}
 
 std::optional<T_Notification_Array> Parse_Notifications_Body(std::string_view body) {
-    bool lone_surrogate = false;
-    std::optional<T_Notification_Array> list = Read_Notifications(body, lone_surrogate);
-    if (list || !lone_surrogate)
-        return list;
-    return Read_Notifications(Lone_Surrogates_As_Bytes(body), lone_surrogate);
+    T_Notifications_Reading reading(body);
+    reading.Step(SIZE_MAX);
+    return reading.Take_Result();
 }
 
 std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {

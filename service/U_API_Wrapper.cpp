@@ -7,6 +7,7 @@
 #include "U_Tr.h"
 #include "U_URLs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <sys/stat.h>
@@ -18,9 +19,40 @@ constexpr std::int32_t Local_API_Version = 1;
 
 constexpr std::string_view File_Suffix = "_notifications.txt";
 
+// The work on a changed reply goes in steps of this many elements or bytes, each well under a
+// millisecond; between two steps the slice may give the event loop its turn.
+constexpr std::size_t Elements_Per_Step = 64;
+constexpr std::size_t Bytes_Per_Step = 256 * 1024;
+// Freeing a file costs about 3 ms a call whatever the size, then little per byte.
+constexpr std::size_t Release_Per_Step = 4 * 1024 * 1024;
+
 bool Is_Regular_File(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// FNV1a_Hash of a reply, in steps between which the slice may give the loop its turn.
+T_Task<std::uint32_t> Hash_In_Slices(std::string_view body, T_Slicer& slicer) {
+    std::uint32_t hash = FNV1a_Hash({});
+    for (;;) {
+        hash = FNV1a_Hash_Continued(hash, body.substr(0, Bytes_Per_Step));
+        if (body.size() <= Bytes_Per_Step)
+            co_return hash;
+        body.remove_prefix(Bytes_Per_Step);
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+}
+
+// Parse_Notifications_Body in steps between which the slice may give the loop its turn.
+T_Task<std::optional<T_Notification_Array>> Read_In_Slices(std::string_view body,
+                                                           T_Slicer& slicer) {
+    T_Notifications_Reading reading(body);
+    while (!reading.Step(Elements_Per_Step)) {
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    co_return reading.Take_Result();
 }
 
 } // namespace
@@ -35,7 +67,8 @@ TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info)
 
 TAPI_Wrapper_DataModule::TAPI_Wrapper_DataModule(T_Show_Info show_info,
                                                  T_Http_Settings http_settings, T_Event_Loop* loop)
-    : IdHTTP1(std::move(http_settings), loop), Show_Info_Function(std::move(show_info)) {
+    : Loop(loop), IdHTTP1(std::move(http_settings), loop),
+      Show_Info_Function(std::move(show_info)) {
     DataModuleCreate();
 }
 
@@ -189,25 +222,43 @@ T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
     }
 }
 
-void TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body) {
-    std::optional<T_Notification_Array> list = Parse_Notifications_Body(body);
+T_Task<> TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body, T_Slicer& slicer) {
+    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(body, slicer);
+    std::optional<T_Notification_Array> list = co_await read;
     if (!list)
         throw E_API_Failure(
             {T_Failure_Kind::Bad_Reply, 0, "the notifications reply is not a JSON array"});
     Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
 }
 
-void TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body) {
+T_Task<T_Failure_Reason> TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body,
+                                                                           T_Slicer& slicer) {
     std::string path = Notifications_File_Name();
     if (path.empty())
-        throw E_API_Failure(
-            {T_Failure_Kind::Unwritable, 0, "the user name cannot be part of a file name"});
-    std::string content;
-    content.reserve(body.size() + 2);
-    content.append(body).append("\r\n");
-    if (!Write_File_Atomically(path, content, 0600))
-        throw E_API_Failure({T_Failure_Kind::Unwritable, 0,
-                             Fill_Args(Translate("Ini", "Unable to write to %1"), {path})});
+        co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0,
+                                   "the user name cannot be part of a file name"};
+    T_Atomic_Write file(path, 0600);
+    // The reply as it came, then the line end: never a copy of a reply that may be megabytes.
+    while (!body.empty() && file.Ok()) {
+        const std::size_t n = std::min(body.size(), Bytes_Per_Step);
+        file.Write(body.substr(0, n));
+        body.remove_prefix(n);
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    file.Write("\r\n");
+    // The flush of a large file keeps the disk busy for tens of milliseconds, and freeing the
+    // file it replaces takes as long: the loop runs meanwhile.
+    T_Wait_Readable flushed(Loop, Loop ? file.Start_Flush() : -1);
+    co_await flushed;
+    if (!file.Commit())
+        co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0,
+                                   Fill_Args(Translate("Ini", "Unable to write to %1"), {path})};
+    while (!file.Release_Replaced(Release_Per_Step)) {
+        T_Slicer::T_Pause pause = slicer.Pause();
+        co_await pause;
+    }
+    co_return T_Failure_Reason{};
 }
 
 T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {
@@ -255,12 +306,15 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
             co_return rr_Failed;
         }
         // An unchanged reply costs one hash: nothing is decoded, stored or written.
-        std::uint32_t hash = FNV1a_Hash(reply.Body);
+        T_Slicer slicer(Loop);
+        T_Task<std::uint32_t> hashing = Hash_In_Slices(reply.Body, slicer);
+        const std::uint32_t hash = co_await hashing;
         if (hash == Last_Reply_Hash)
             co_return rr_No_Change;
         const auto old_list = Notifications;
         const std::uint32_t old_hash = Last_Reply_Hash;
-        Parse_Notifications(reply.Body);
+        T_Task<> parse = Parse_Notifications(reply.Body, slicer);
+        co_await parse;
         Last_Reply_Hash = hash;
         try {
             T_Task<> save = Save_Login();
@@ -275,14 +329,10 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
             co_return rr_Failed;
         }
         result = rr_New_Data;
-        try {
-            Write_Notifications_File(reply.Body);
-            File_Failure = {};
-        } catch (const E_API_Failure& e) {
-            // The reply arrived and is shown; the stored copy stays as it was, and the next
-            // changed reply tries again.
-            File_Failure = e.Failure();
-        }
+        // When the file cannot be written, the reply arrived and is shown all the same; the
+        // stored copy stays as it was, and the next changed reply tries again.
+        T_Task<T_Failure_Reason> write = Write_Notifications_File(reply.Body, slicer);
+        File_Failure = co_await write;
         co_return rr_New_Data;
     } catch (const E_API_Failure& e) {
         Failure = e.Failure();
@@ -292,7 +342,9 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
         Failure = {T_Failure_Kind::Other, 0, "unknown error"};
     }
     Log(T_Log_Category::Api, T_Log_Level::Debug, "poll failed: " + Failure.Detail);
-    co_return Fall_Back(result);
+    T_Task<T_Refresh_Result> fall_back = Fall_Back(result);
+    const T_Refresh_Result fell_back = co_await fall_back;
+    co_return fell_back;
 }
 
 bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
@@ -311,26 +363,32 @@ bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
 // reply with line breaks (pretty-printed JSON) is still a usable copy. Without the line end the
 // writer added, the hash is the reply's own, so the same reply from the site later counts as
 // unchanged.
-std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy> TAPI_Wrapper_DataModule::Load_Copy() const {
+T_Task<std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy>>
+TAPI_Wrapper_DataModule::Load_Copy(T_Event_Loop* loop) const {
     std::string path = Notifications_File_Name();
     std::string text;
     if (path.empty() || !May_Use_Stored_Copy() || !Is_Regular_File(path) ||
         !Read_Whole_File(path, text))
-        return std::nullopt;
+        co_return std::nullopt;
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
-    std::optional<T_Notification_Array> list = Parse_Notifications_Body(text);
+    T_Slicer slicer(loop);
+    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(text, slicer);
+    std::optional<T_Notification_Array> list = co_await read;
     if (!list)
-        return std::nullopt;
-    return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)),
-                         FNV1a_Hash(text)};
+        co_return std::nullopt;
+    T_Task<std::uint32_t> hashing = Hash_In_Slices(text, slicer);
+    const std::uint32_t hash = co_await hashing;
+    co_return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)), hash};
 }
 
 std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Read_Stored_Copy() const {
     if (Password.empty())
         return {};
     try {
-        std::optional<T_Stored_Copy> copy = Load_Copy();
+        // Without a loop nothing pauses: the task has ended when it is returned.
+        T_Task<std::optional<T_Stored_Copy>> load = Load_Copy(nullptr);
+        std::optional<T_Stored_Copy> copy = load.Result();
         return copy ? copy->List : nullptr;
     } catch (...) {
         return {};
@@ -338,16 +396,19 @@ std::shared_ptr<const T_Notification_Array> TAPI_Wrapper_DataModule::Read_Stored
 }
 
 // The stored copy stands in for the site. Without one, or when it cannot be read, the result
-// stays what it was when the poll failed; the list and hash then stay as they were.
-T_Refresh_Result TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
+// stays what it was when the poll failed; the list and hash then stay as they were. A large
+// copy is read in slices.
+T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Fall_Back(T_Refresh_Result result) {
+    std::optional<T_Stored_Copy> copy;
     try {
-        std::optional<T_Stored_Copy> copy = Load_Copy();
-        if (!copy)
-            return result;
-        Notifications = std::move(copy->List);
-        Last_Reply_Hash = copy->Hash;
-        return rr_Offline_Copy;
+        T_Task<std::optional<T_Stored_Copy>> load = Load_Copy(Loop);
+        copy = co_await load;
     } catch (...) {
-        return result;
+        copy.reset();
     }
+    if (!copy)
+        co_return result;
+    Notifications = std::move(copy->List);
+    Last_Reply_Hash = copy->Hash;
+    co_return rr_Offline_Copy;
 }

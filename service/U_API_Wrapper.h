@@ -6,6 +6,7 @@
 #include "U_Credential_Store.h"
 #include "U_Http.h"
 #include "U_Refresh_Result.h"
+#include "U_Slicer.h"
 #include "U_Task.h"
 
 #include <cstdint>
@@ -101,25 +102,28 @@ private:
     T_Task<bool> Read_Profile();
     T_Task<> Save_Login();
     // Replaces Notifications with the list the body holds; leaves it as it was when the body is
-    // not a JSON array.
-    void Parse_Notifications(std::string_view body);
+    // not a JSON array. A large body is read in slices, the event loop running between them.
+    T_Task<> Parse_Notifications(std::string_view body, T_Slicer& slicer);
 
     void DataModuleCreate();
     void DataModuleDestroy();
     void Put_Credentials();
     // A GET whose reply the caller reads (see Accept_Reply).
     T_Task<T_Http_Reply> Request(std::string url, bool profile);
-    void Write_Notifications_File(std::string_view body);
-    T_Refresh_Result Fall_Back(T_Refresh_Result result);
+    // Writes the stored copy in slices; the reason it could not, or an empty one.
+    T_Task<T_Failure_Reason> Write_Notifications_File(std::string_view body, T_Slicer& slicer);
+    T_Task<T_Refresh_Result> Fall_Back(T_Refresh_Result result);
     struct T_Stored_Copy {
         std::shared_ptr<const T_Notification_Array> List;
         std::uint32_t Hash = 0;
     };
-    std::optional<T_Stored_Copy> Load_Copy() const;
+    // With a loop, the copy is decoded and hashed in slices.
+    T_Task<std::optional<T_Stored_Copy>> Load_Copy(T_Event_Loop* loop) const;
     // Whether the stored copy may stand in for the pair in use: only for the pair the
     // configuration holds, so that a typed user name alone shows nobody's notifications.
     bool May_Use_Stored_Copy() const;
 
+    T_Event_Loop* Loop = nullptr;
     T_Http_Client IdHTTP1;
     std::shared_ptr<const T_Notification_Array> Notifications;
     std::string Login;

@@ -256,6 +256,53 @@ private slots:
         QCOMPARE(Balloons, QStringList{"New notification!"});
     }
 
+    void balloonNamesTheNewestArrival() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        // Two more at the front of the list, as the site adds them.
+        Site->Set_Notifications(Anna, Make_Notifications_Json(5));
+        Form->Main_TimerTimer();
+        auto b = Form->Tray_Icon->Last_Balloon();
+        QVERIFY(b);
+        QCOMPARE(b->Hint, QString("New notification!"));
+        QCOMPARE(b->Body, QString("sender5: Message 5 (0): your product was reviewed\nand 1 more"));
+        // The same list again with other texts: nothing has arrived.
+        Site->Set_Notifications(Anna, Make_Notifications_Json(5, 1));
+        Form->Main_TimerTimer();
+        QCOMPARE(Form->Tray_Icon->Last_Balloon()->Body, QString());
+    }
+
+    // Which ids count as new: the list's order and repeated ids must not change the answer.
+    void idsNotShownBefore_data() {
+        QTest::addColumn<QList<int>>("before");
+        QTest::addColumn<QList<int>>("now");
+        QTest::addColumn<QList<int>>("fresh");
+        QTest::newRow("newest first")
+            << QList<int>{3, 2, 1} << QList<int>{5, 4, 3, 2, 1} << QList<int>{4, 5};
+        QTest::newRow("oldest first")
+            << QList<int>{1, 2, 3} << QList<int>{1, 2, 3, 4} << QList<int>{4};
+        QTest::newRow("no order") << QList<int>{9, -1, 4} << QList<int>{4, 7, -1, -5, 9}
+                                  << QList<int>{-5, 7};
+        QTest::newRow("repeated, shown") << QList<int>{7} << QList<int>{7, 7} << QList<int>{};
+        QTest::newRow("repeated, new") << QList<int>{1} << QList<int>{7, 1, 7} << QList<int>{7, 7};
+        QTest::newRow("none before") << QList<int>{} << QList<int>{2, 1} << QList<int>{1, 2};
+        QTest::newRow("none now") << QList<int>{2, 1} << QList<int>{} << QList<int>{};
+    }
+    void idsNotShownBefore() {
+        QFETCH(QList<int>, before);
+        QFETCH(QList<int>, now);
+        QFETCH(QList<int>, fresh);
+        auto list_of = [](const QList<int>& ids) {
+            T_Notification_Array list;
+            for (int id : ids)
+                list.emplace_back().Id = id;
+            return list;
+        };
+        const std::vector<std::int32_t> got =
+            Ids_Not_In(Sorted_Ids(list_of(now)), Sorted_Ids(list_of(before)));
+        QCOMPARE(QList<int>(got.begin(), got.end()), fresh);
+    }
+
     // ---- Signing out ----
 
     void logoutAnsweredNoChangesNothing() {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,120 @@ TEST(Write_File_Atomically, NameOfTheLongestLengthIsWritten) {
     ASSERT_TRUE(Read_Whole_File(path, text));
     EXPECT_EQ(text, "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, PiecesMakeOneFileOnlyAtCommit) {
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    std::string text;
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write("new "));
+        ASSERT_TRUE(file.Write(""));
+        ASSERT_TRUE(file.Write(std::string("te\0xt", 5)));
+        // Half-way the old file is whole, beside the temporary one.
+        ASSERT_TRUE(Read_Whole_File(path, text));
+        EXPECT_EQ(text, "old");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 2);
+        ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+    }
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, std::string("new te\0xt", 9));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, WithoutCommitLeavesTheOldFileAndNoTrace) {
+    // The program ends, or the poll is abandoned, in the middle of a write.
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write("half of the new"));
+    }
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, FlushStartedAheadEndsInTheSameFile) {
+    // The poll waits for the flush on the event loop; without kernel support it gets no
+    // descriptor and Commit flushes by itself. Either way the same file results.
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    const std::string big(3 << 20, 'x');
+    T_Atomic_Write file(path, 0600);
+    ASSERT_TRUE(file.Write(big));
+    ASSERT_TRUE(file.Write("\r\n"));
+    const int ready = file.Start_Flush();
+    if (ready >= 0) {
+        EXPECT_EQ(file.Start_Flush(), -1) << "a second flush";
+        pollfd p{ready, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 30000), 1) << "the flush never ended";
+    }
+    ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, big + "\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, AbandonedWhileFlushingLeavesTheOldFile) {
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, "old", 0600));
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write(std::string(1 << 20, 'y')));
+        file.Start_Flush();
+    }
+    // And one dropped half-way through freeing the file it replaced.
+    ASSERT_TRUE(Write_File_Atomically(path, std::string(2 << 20, 'o'), 0600));
+    {
+        T_Atomic_Write file(path, 0600);
+        ASSERT_TRUE(file.Write("old"));
+        ASSERT_TRUE(file.Commit());
+        EXPECT_FALSE(file.Release_Replaced(1 << 20));
+    }
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(path, text));
+    EXPECT_EQ(text, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, ReplacedFileFreedInStepsLeavesNoTrace) {
+    // A large old file is kept under a second name after the rename and freed piece by piece;
+    // the new file is whole all along, and nothing of the old one stays.
+    T_Temp_Folder temp;
+    std::string path = temp / "f.txt";
+    ASSERT_TRUE(Write_File_Atomically(path, std::string(3 << 20, 'o'), 0600));
+    T_Atomic_Write file(path, 0600);
+    ASSERT_TRUE(file.Write("new"));
+    ASSERT_TRUE(file.Commit()) << std::strerror(errno);
+    std::string text;
+    int steps = 0;
+    do {
+        ASSERT_TRUE(Read_Whole_File(path, text));
+        EXPECT_EQ(text, "new");
+        ASSERT_LT(++steps, 10);
+    } while (!file.Release_Replaced(1 << 20));
+    EXPECT_GE(steps, 3);
+    EXPECT_TRUE(file.Release_Replaced(1 << 20));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 1);
+}
+
+TEST(T_Atomic_Write, FailureAtTheStartFailsEveryStep) {
+    T_Temp_Folder temp;
+    T_Atomic_Write file(temp / "missing/f.txt", 0600);
+    EXPECT_FALSE(file.Ok());
+    EXPECT_FALSE(file.Write("new"));
+    errno = 0;
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}), 0);
 }
 
 // ---- Symbolic links -----------------------------------------------------------------------------

@@ -22,6 +22,18 @@ TEST(FNV1a_Hash, PublishedVectors) {
         EXPECT_EQ(FNV1a_Hash(c.text), c.hash) << "text of length " << c.text.size();
 }
 
+TEST(FNV1a_Hash, InPartsEqualsInOneGo) {
+    // The poll hashes a large reply a part at a time; every cut must give the published hash.
+    const std::string text = "foobar\0\xff"s;
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        const std::string_view all(text);
+        EXPECT_EQ(FNV1a_Hash_Continued(FNV1a_Hash(all.substr(0, cut)), all.substr(cut)),
+                  FNV1a_Hash(text))
+            << "cut at " << cut;
+    }
+    EXPECT_EQ(FNV1a_Hash_Continued(FNV1a_Hash("foo"), "bar"), 0xbf9cf968u);
+}
+
 TEST(Base64, EncodesTheRfcVectorsWithPadding) {
     struct {
         std::string bytes, text;

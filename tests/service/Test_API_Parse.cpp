@@ -61,6 +61,22 @@ TEST_P(Notifications_Body_Test, ReadsAsTheTableSays) {
     }
 }
 
+// A caller on the event loop reads a large reply a few elements at a time; any step size must
+// come to the whole reading's list, the lone surrogate rewrite and the deep members included.
+TEST_P(Notifications_Body_Test, ReadsTheSameOneElementAtATime) {
+    const auto& c = GetParam();
+    T_Notifications_Reading reading(c.Body);
+    int steps = 0;
+    while (!reading.Step(1))
+        ASSERT_LT(++steps, 100) << "a step read nothing";
+    EXPECT_TRUE(reading.Step(1)) << "an ended reading started again";
+    std::optional<T_Notification_Array> got = reading.Take_Result();
+    ASSERT_EQ(got.has_value(), c.Expected.has_value());
+    if (got) {
+        EXPECT_EQ(*got, *c.Expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bodies, Notifications_Body_Test,
     ::testing::Values(
@@ -195,6 +211,23 @@ TEST(Notifications_Body, DeepMemberLeavesTheRestOfTheListIntact) {
         EXPECT_EQ(*list, (T_Notification_Array{Full(1, "first"), second, Full(3, "last")}))
             << depth;
     }
+}
+
+TEST(Notifications_Body, DeepMemberReadInStepsKeepsTheRecordsAround) {
+    // The deep element is read twice; the records before it and after it, stepped one at a
+    // time, are neither lost nor doubled.
+    std::string deep = std::string(300, '[') + std::string(300, ']');
+    std::string body = "[" + Full_Json(1, R"("first")") + R"(, {"id": 2, "x": )" + deep + "}, " +
+                       deep + ", " + Full_Json(3, R"("last")") + "]";
+    T_Notifications_Reading reading(body);
+    std::size_t steps = 0;
+    while (!reading.Step(1))
+        ++steps;
+    auto list = reading.Take_Result();
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(*list,
+              (T_Notification_Array{Full(1, "first"), Id_Only(2), T_Record{}, Full(3, "last")}));
+    EXPECT_EQ(steps, 3u);
 }
 
 TEST(Notifications_Body, ByteForByteFromAPointerAndLength) {

@@ -1,0 +1,261 @@
+// fennatrope-input-latency: how long the agent's window takes to answer a click on its menu.
+//
+//   fennatrope-input-latency [--user NAME --password PASSWORD] [--clicks N] [--settle MS]
+//                            [--timeout SECONDS] -- PROGRAM [ARGUMENT]...
+//
+// Runs inside a desktop (desktop-session) with xdotool. Starts PROGRAM (the agent) with Qt's
+// widget painting log switched on and waits for its main window to be painted. With --user it
+// then signs in through the login panel (the name, Tab, the password, Return), so that a sign-in
+// is under way, and waits --settle milliseconds (default 1,000). Then, N times (default 7), it
+// clicks on the window's File menu and measures the time from the click to the first painted
+// frame of the menu; Escape closes the menu again. Prints one line per click and the median and
+// least in milliseconds, then ends the program.
+//
+// The time runs from the start of the xdotool that clicks (a few milliseconds of which are the
+// tool's own start), so that a menu shown while the tool is still ending is counted right; the
+// tool's own time is printed beside it. Exit status 1 when a menu did not show within the
+// time-out (default 30 s).
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using T_Clock = std::chrono::steady_clock;
+
+double Ms(T_Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr,
+                 "usage: fennatrope-input-latency [--user NAME --password PASSWORD] [--clicks N] "
+                 "[--settle MS] [--timeout SECONDS] -- PROGRAM [ARGUMENT]...\n");
+    std::exit(2);
+}
+
+// Runs a command to its end; false when it could not start or failed.
+bool Run(const std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (const std::string& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string Output_Of(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// Reads the program's error output on a thread of its own and notes when each painted frame of
+// interest arrived.
+class T_Paint_Log {
+public:
+    explicit T_Paint_Log(int fd) : Fd(fd), Reader([this] { Read(); }) {}
+    ~T_Paint_Log() {
+        Stop = true;
+        Reader.join();
+    }
+
+    // The time of the first flush of a window whose log line holds what, after since; false
+    // after the time-out.
+    bool Wait_For(const std::string& what, T_Clock::time_point since, double timeout_s,
+                  T_Clock::time_point& when) {
+        std::unique_lock<std::mutex> guard(Lock);
+        const auto deadline = T_Clock::now() + std::chrono::duration<double>(timeout_s);
+        for (;;) {
+            for (const auto& [at, line] : Flushes)
+                if (at >= since && line.find(what) != std::string::npos) {
+                    when = at;
+                    return true;
+                }
+            if (Changed.wait_until(guard, deadline) == std::cv_status::timeout)
+                return false;
+        }
+    }
+
+private:
+    int Fd;
+    std::atomic<bool> Stop{false};
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<std::pair<T_Clock::time_point, std::string>> Flushes;
+    std::thread Reader;
+
+    void Read() {
+        std::string pending;
+        char buf[65536];
+        while (!Stop) {
+            ssize_t n = ::read(Fd, buf, sizeof buf);
+            if (n < 0 && errno == EAGAIN) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            if (n <= 0)
+                break;
+            const auto now = T_Clock::now();
+            pending.append(buf, static_cast<std::size_t>(n));
+            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, eol);
+                pending.erase(0, eol + 1);
+                if (line.find("qt.widgets.painting: Flushing QRegion") == std::string::npos)
+                    continue;
+                std::lock_guard<std::mutex> guard(Lock);
+                Flushes.emplace_back(now, std::move(line));
+                Changed.notify_all();
+            }
+        }
+    }
+};
+
+void End_Child(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string user, password;
+    int clicks = 7, settle_ms = 1000;
+    double timeout_s = 30;
+    int i = 1;
+    for (; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--user" && i + 1 < argc)
+            user = argv[++i];
+        else if (a == "--password" && i + 1 < argc)
+            password = argv[++i];
+        else if (a == "--clicks" && i + 1 < argc)
+            clicks = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--settle" && i + 1 < argc)
+            settle_ms = std::max(0, std::atoi(argv[++i]));
+        else if (a == "--timeout" && i + 1 < argc)
+            timeout_s = std::atof(argv[++i]);
+        else if (a == "--") {
+            ++i;
+            break;
+        } else
+            Usage();
+    }
+    if (i >= argc)
+        Usage();
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        std::perror("pipe");
+        return 2;
+    }
+    const auto started = T_Clock::now();
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        std::perror("fork");
+        return 2;
+    }
+    if (pid == 0) {
+        ::dup2(fds[1], STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0)
+            ::dup2(null, STDOUT_FILENO);
+        ::setenv("QT_LOGGING_RULES", "qt.widgets.painting=true", 1);
+        ::execvp(argv[i], argv + i);
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[i], std::strerror(errno));
+        std::_Exit(127);
+    }
+    ::close(fds[1]);
+    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    int status = 0;
+    {
+        T_Paint_Log log(fds[0]);
+        T_Clock::time_point when;
+        std::vector<double> latencies;
+        if (!log.Wait_For("TFennatropeAgentMain_Form", started, timeout_s, when)) {
+            std::fprintf(stderr, "fennatrope-input-latency: the window was never painted\n");
+            status = 1;
+        }
+        // The window's place on the screen: its client area's top left corner.
+        int x = -1, y = -1;
+        if (status == 0) {
+            const std::string line = Output_Of("desktop-session windows fennatrope-agent | awk "
+                                               "'$6 == \"NORMAL\" { print $2, $3; exit }'");
+            if (std::sscanf(line.c_str(), "%d %d", &x, &y) != 2) {
+                std::fprintf(stderr, "fennatrope-input-latency: no window of the agent\n");
+                status = 1;
+            }
+        }
+        if (status == 0 && !user.empty()) {
+            Run({"xdotool", "mousemove", std::to_string(x + 200), std::to_string(y + 150)});
+            Run({"xdotool", "type", "--delay", "20", user});
+            Run({"xdotool", "key", "Tab"});
+            Run({"xdotool", "type", "--delay", "20", password});
+            Run({"xdotool", "key", "Return"});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+        // "File" is the first entry of the menu bar, at the client area's top left.
+        const std::string click_x = std::to_string(x + 15), click_y = std::to_string(y + 10);
+        for (int k = 0; status == 0 && k < clicks; ++k) {
+            Run({"xdotool", "mousemove", click_x, click_y});
+            const auto click = T_Clock::now();
+            Run({"xdotool", "click", "1"});
+            const auto clicked = T_Clock::now();
+            if (!log.Wait_For("QMenu(", click, timeout_s, when)) {
+                std::fprintf(stderr, "fennatrope-input-latency: click %d: no menu\n", k + 1);
+                status = 1;
+                break;
+            }
+            latencies.push_back(Ms(when - click));
+            std::printf("click %d: menu painted after %.1f ms (the click tool took %.1f ms)\n",
+                        k + 1, latencies.back(), Ms(clicked - click));
+            std::fflush(stdout);
+            Run({"xdotool", "key", "Escape"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        if (!latencies.empty())
+            std::printf("median=%.1f least=%.1f clicks=%zu\n", Median(latencies),
+                        *std::min_element(latencies.begin(), latencies.end()), latencies.size());
+        End_Child(pid);
+    }
+    ::close(fds[0]);
+    return status;
+}
