@@ -35,10 +35,10 @@ namespace {
 
 const char* const Agent_Title = "Fennatrope agent";
 
-// How long the first refresh may keep the site silent before the window shows without it: long
-// enough that a site that answers promptly is never caught half-way, short enough that the
-// window appears at once whatever the site does.
-constexpr int First_Answer_Patience_Ms = 50;
+// How long the first refresh may keep the site silent before the window shows without it: longer
+// than a site on the same machine or network takes between the steps of an answer, short enough
+// that a silent site delays the first paint by no more than a frame or two.
+constexpr int First_Answer_Patience_Ms = 30;
 
 // Wayland compositors place windows themselves and keep a minimized window's state to
 // themselves.
