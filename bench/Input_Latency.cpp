@@ -16,17 +16,12 @@
 // tool's own time is printed beside it. Exit status 1 when a menu did not show within the
 // time-out (default 30 s).
 
+#include "Paint_Log.h"
+
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <mutex>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -37,8 +32,6 @@
 extern char** environ;
 
 namespace {
-
-using T_Clock = std::chrono::steady_clock;
 
 double Ms(T_Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -76,78 +69,6 @@ std::string Output_Of(const std::string& command) {
     return out;
 }
 
-// Reads the program's error output on a thread of its own and notes when each painted frame of
-// interest arrived.
-class T_Paint_Log {
-public:
-    explicit T_Paint_Log(int fd) : Fd(fd), Reader([this] { Read(); }) {}
-    ~T_Paint_Log() {
-        Stop = true;
-        Reader.join();
-    }
-
-    // The time of the first flush of a window whose log line holds what, after since; false
-    // after the time-out.
-    bool Wait_For(const std::string& what, T_Clock::time_point since, double timeout_s,
-                  T_Clock::time_point& when) {
-        std::unique_lock<std::mutex> guard(Lock);
-        const auto deadline = T_Clock::now() + std::chrono::duration<double>(timeout_s);
-        for (;;) {
-            for (const auto& [at, line] : Flushes)
-                if (at >= since && line.find(what) != std::string::npos) {
-                    when = at;
-                    return true;
-                }
-            if (Changed.wait_until(guard, deadline) == std::cv_status::timeout)
-                return false;
-        }
-    }
-
-private:
-    int Fd;
-    std::atomic<bool> Stop{false};
-    std::mutex Lock;
-    std::condition_variable Changed;
-    std::vector<std::pair<T_Clock::time_point, std::string>> Flushes;
-    std::thread Reader;
-
-    void Read() {
-        std::string pending;
-        char buf[65536];
-        while (!Stop) {
-            ssize_t n = ::read(Fd, buf, sizeof buf);
-            if (n < 0 && errno == EAGAIN) {
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                continue;
-            }
-            if (n <= 0)
-                break;
-            const auto now = T_Clock::now();
-            pending.append(buf, static_cast<std::size_t>(n));
-            for (std::size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
-                std::string line = pending.substr(0, eol);
-                pending.erase(0, eol + 1);
-                if (line.find("qt.widgets.painting: Flushing QRegion") == std::string::npos)
-                    continue;
-                std::lock_guard<std::mutex> guard(Lock);
-                Flushes.emplace_back(now, std::move(line));
-                Changed.notify_all();
-            }
-        }
-    }
-};
-
-void End_Child(pid_t pid) {
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        ::usleep(10000);
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
@@ -182,32 +103,14 @@ int main(int argc, char** argv) {
     if (i >= argc)
         Usage();
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        std::perror("pipe");
-        return 2;
-    }
     const auto started = T_Clock::now();
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        std::perror("fork");
+    int log_fd = -1;
+    const pid_t pid = Start_With_Paint_Log(argv + i, log_fd);
+    if (pid < 0)
         return 2;
-    }
-    if (pid == 0) {
-        ::dup2(fds[1], STDERR_FILENO);
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0)
-            ::dup2(null, STDOUT_FILENO);
-        ::setenv("QT_LOGGING_RULES", "qt.widgets.painting=true", 1);
-        ::execvp(argv[i], argv + i);
-        std::fprintf(stderr, "cannot start %s: %s\n", argv[i], std::strerror(errno));
-        std::_Exit(127);
-    }
-    ::close(fds[1]);
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
     int status = 0;
     {
-        T_Paint_Log log(fds[0]);
+        T_Paint_Log log(log_fd);
         T_Clock::time_point when;
         std::vector<double> latencies;
         if (!log.Wait_For("TFennatropeAgentMain_Form", started, timeout_s, when)) {
@@ -256,6 +159,6 @@ int main(int argc, char** argv) {
                         *std::min_element(latencies.begin(), latencies.end()), latencies.size());
         End_Child(pid);
     }
-    ::close(fds[0]);
+    ::close(log_fd);
     return status;
 }

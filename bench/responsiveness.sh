@@ -24,17 +24,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 
-if [[ ${1:-} != --inside ]]; then
-    session=${DESKTOP_SESSION_PROGRAM:-}
-    for candidate in "$(command -v desktop-session || true)" "$root/../shared/desktop/desktop-session" \
-                     /work/shared/desktop/desktop-session; do
-        [[ -z $session && -n $candidate && -x $candidate ]] && session=$candidate
-    done
-    [[ -n $session ]] || { echo "responsiveness.sh: desktop-session not found (set DESKTOP_SESSION_PROGRAM)" >&2; exit 2; }
-    PATH="$(dirname "$session"):$PATH"
-    export PATH
-    exec "$session" --tray sni -- "${BASH_SOURCE[0]}" --inside "$@"
-fi
+source "$here/in_desktop.sh"
+in_desktop "${BASH_SOURCE[0]}" "$@"
 shift
 build=$(cd "${1:-$root/build}" && pwd)
 agent=$build/app/fennatrope-agent
