@@ -14,28 +14,13 @@ data=$XDG_CONFIG_HOME/Fennatrope
 limit=${AGENT_TEST_TIMEOUT:-40}
 user=anna password='s3cret pass'
 
-step() { echo "-- $*"; }
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*.out; do echo "--- $f:" >&2; cat "$f" >&2; done
-    echo "--- windows:" >&2; desktop-session windows >&2 || true
-    echo "--- cfg.ini:" >&2; cat "$data/cfg.ini" >&2 2>/dev/null || true
-    exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/Desktop_Test_Lib.sh"
+report_failure() {
+    for f in "$work"/*.out; do echo "--- $f:"; cat "$f"; done
+    echo "--- windows:"; desktop-session windows || true
+    echo "--- cfg.ini:"; cat "$data/cfg.ini" 2>/dev/null || true
 }
-wait_until() {
-    local what=$1 deadline=$((SECONDS + limit)); shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
-pids=()
-stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap stop_all EXIT
 
-agent_window() { desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" { print $1; exit }'; }
-has_window() { [[ -n $(agent_window) ]]; }
-has_no_window() { [[ -z $(agent_window) ]]; }
 has_size() {
     local w h
     read -r _ _ _ w h _ <<<"$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL"')"
@@ -47,13 +32,13 @@ displayed_at_least() { (($(dunstctl count displayed) >= $1)); }
 start_site() {
     "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 >"$work/site.out" 2>&1 &
     site_pid=$!
-    pids+=("$site_pid")
+    track "$site_pid"
     wait_until "test site" grep -q listening "$work/site.out"
 }
 start_agent() {
     "$agent" Debug --verbose >>"$work/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=("$agent_pid")
+    track "$agent_pid"
     wait_until "agent window" has_window
 }
 focus_agent() { xdotool windowactivate --sync "$(agent_window)" 2>/dev/null || xdotool windowfocus --sync "$(agent_window)"; }

@@ -24,26 +24,14 @@ user=anna password='s3cret pass'
 notify_out=$WAYLAND_SESSION_DIR/notify.out
 section=TFennatropeAgentMain_Form
 
-step() { echo "-- $*"; }
-fail() {
-    echo "FAIL: $*" >&2
+source "$(dirname "${BASH_SOURCE[0]}")/Desktop_Test_Lib.sh"
+report_failure() {
     for f in "$work"/*.out "$notify_out" "$WAYLAND_SESSION_DIR/tray.out"; do
-        echo "--- $f:" >&2; cat "$f" >&2 || true
+        echo "--- $f:"; cat "$f" || true
     done
-    echo "--- windows:" >&2; "$WAYLAND_SESSION" windows >&2 || true
-    echo "--- cfg.ini:" >&2; cat "$data/cfg.ini" >&2 2>/dev/null || true
-    exit 1
+    echo "--- windows:"; "$WAYLAND_SESSION" windows || true
+    echo "--- cfg.ini:"; cat "$data/cfg.ini" 2>/dev/null || true
 }
-wait_until() {
-    local what=$1 deadline=$((SECONDS + limit)); shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
-pids=()
-stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap stop_all EXIT
 
 # The agent's window as the compositor shows it: "X Y W H" (Qt draws the frame, inside W H).
 agent_window() { "$WAYLAND_SESSION" windows | awk '$5 == "fennatrope-agent" { print $1, $2, $3, $4; exit }'; }
@@ -67,13 +55,13 @@ store_placement() {
 start_site() {
     "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 >"$work/site.out" 2>&1 &
     site_pid=$!
-    pids+=("$site_pid")
+    track "$site_pid"
     wait_until "test site" grep -q listening "$work/site.out"
 }
 start_agent() {
     "$agent" Debug --verbose >>"$work/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=("$agent_pid")
+    track "$agent_pid"
     wait_until "agent window" has_window
 }
 wait_agent_end() {

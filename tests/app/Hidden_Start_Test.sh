@@ -13,27 +13,16 @@ export XDG_CONFIG_HOME=$work/config
 cfg=$XDG_CONFIG_HOME/Fennatrope/cfg.ini
 limit=${AGENT_TEST_TIMEOUT:-30}
 
-step() { echo "-- $*"; }
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/agent.out" >&2 2>/dev/null || true
-    desktop-session windows >&2 || true
-    exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/Desktop_Test_Lib.sh"
+report_failure() {
+    cat "$work/agent.out" 2>/dev/null || true
+    desktop-session windows || true
 }
-wait_until() {
-    local what=$1 deadline=$((SECONDS + limit)); shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
-agent_window() { desktop-session windows fennatrope-agent | awk '$6 == "NORMAL" { print $1; exit }'; }
-has_window() { [[ -n $(agent_window) ]]; }
 ended() { ! kill -0 "$agent_pid" 2>/dev/null; }
 
 "$agent" --hidden >"$work/agent.out" 2>&1 &
 agent_pid=$!
-trap 'kill "$agent_pid" 2>/dev/null || true' EXIT
+track "$agent_pid"
 
 if [[ $tray == none ]]; then
     step "without a notification area --hidden shows the window anyway"

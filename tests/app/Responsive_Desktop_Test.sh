@@ -30,34 +30,21 @@ limit=${AGENT_TEST_TIMEOUT:-40}
 promptly=${AGENT_TEST_PROMPTLY:-5}
 user=anna password='s3cret pass'
 
-step() { echo "-- $*"; }
-fail() {
-    echo "FAIL: $*" >&2
-    for f in "$work"/*.out; do echo "--- $f:" >&2; cat "$f" >&2; done
-    echo "--- windows:" >&2; desktop-session windows >&2 || true
-    echo "--- cfg.ini:" >&2; cat "$cfg" >&2 2>/dev/null || true
+source "$(dirname "${BASH_SOURCE[0]}")/Desktop_Test_Lib.sh"
+report_failure() {
+    for f in "$work"/*.out; do echo "--- $f:"; cat "$f"; done
+    echo "--- windows:"; desktop-session windows || true
+    echo "--- cfg.ini:"; cat "$cfg" 2>/dev/null || true
     desktop-session shot "responsive-$scenario-failed" >/dev/null 2>&1 || true
-    exit 1
 }
-# wait_until WHAT SECONDS COMMAND...: polls COMMAND until it succeeds.
-wait_until() {
-    local what=$1 within=$2 deadline=$((SECONDS + $2)); shift 2
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $within s"
-        sleep 0.1
-    done
-}
-pids=()
-stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap stop_all EXIT
 
 # ---- the site ----
 start_site() {
     "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 "$@" \
         >"$work/site.out" 2>&1 &
     site_pid=$!
-    pids+=("$site_pid")
-    wait_until "test site" "$limit" grep -q listening "$work/site.out"
+    track "$site_pid"
+    wait_within "test site" "$limit" grep -q listening "$work/site.out"
 }
 site_says() { (($(grep -c "^fennatrope-test-site: $1\$" "$work/site.out" || true) >= $2)); }
 # The site holds every request from now on.
@@ -65,14 +52,14 @@ silence_site() {
     local n
     n=$(grep -c '^fennatrope-test-site: silent$' "$work/site.out" || true)
     kill -USR1 "$site_pid"
-    wait_until "silent site" "$limit" site_says silent $((n + 1))
+    wait_within "silent site" "$limit" site_says silent $((n + 1))
 }
 # The site answers what it held, and every request from now on.
 release_site() {
     local n
     n=$(grep -c '^fennatrope-test-site: speaking$' "$work/site.out" || true)
     kill -USR2 "$site_pid"
-    wait_until "speaking site" "$limit" site_says speaking $((n + 1))
+    wait_within "speaking site" "$limit" site_says speaking $((n + 1))
 }
 
 # ---- the agent ----
@@ -80,14 +67,8 @@ release_site() {
 start_agent() {
     "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=("$agent_pid")
+    track "$agent_pid"
 }
-agent_window() {
-    desktop-session windows fennatrope-agent |
-        awk '$6 == "NORMAL" && $7 == "Fennatrope" && $8 == "agent" { print $1; exit }'
-}
-has_window() { [[ -n $(agent_window) ]]; }
-has_no_window() { [[ -z $(agent_window) ]]; }
 # Menus and dialogs are found as windows that were not on the screen before: a menu's window
 # is not always typed as one, and it is hidden, not destroyed, when it closes.
 window_ids() { desktop-session windows "$1" | awk '{ print $1 }' | sort; }
@@ -101,7 +82,7 @@ open_window() {
     before=$(window_ids fennatrope-agent)
     focus_agent
     xdotool key "$@"
-    wait_until "$what" "$promptly" has_new_window fennatrope-agent "$before"
+    wait_within "$what" "$promptly" has_new_window fennatrope-agent "$before"
 }
 tray_icon_position() {
     if [[ ${DESKTOP_SESSION_TRAY:-} == sni ]]; then
@@ -127,7 +108,7 @@ requested() { grep -q "fennatrope\.http: GET .*$1" "$work/agent.out"; }
 abandoned() { grep -qE "fennatrope\.http: [^ ]*$1[^ ]*: failed: abandoned" "$work/agent.out"; }
 # expect_end HOW: the agent ends within the promise, with status 0.
 expect_end() {
-    wait_until "end of the agent after $1" "$promptly" agent_ended
+    wait_within "end of the agent after $1" "$promptly" agent_ended
     wait "$agent_pid" || fail "the agent ended with an error after $1"
 }
 type_sign_in() {
@@ -147,7 +128,7 @@ tray_exit() {
     read -r x y < <(tray_icon_position)
     before=$(window_ids $class)
     xdotool mousemove "$x" "$y" click 3
-    wait_until "tray menu" "$promptly" has_new_window $class "$before"
+    wait_within "tray menu" "$promptly" has_new_window $class "$before"
     xdotool key Up Return mousemove 512 700
 }
 tray_click() {
@@ -167,9 +148,9 @@ file_logout() {
     open_window "File menu" alt+f
     with_menu=$(window_ids fennatrope-agent)
     xdotool key Down Down Return
-    wait_until "sign-out question" "$promptly" has_new_window fennatrope-agent "$with_menu"
+    wait_within "sign-out question" "$promptly" has_new_window fennatrope-agent "$with_menu"
     xdotool key alt+y
-    wait_until "sign-out question answered" "$promptly" has_no_new_window fennatrope-agent "$before"
+    wait_within "sign-out question answered" "$promptly" has_no_new_window fennatrope-agent "$before"
 }
 # A configuration the agent wrote whole: sections and keys only, no stray temporary file.
 cfg_is_whole() {
@@ -181,10 +162,10 @@ cfg_is_whole() {
 # Signs in with a prompt site and ends the agent: the stored user and notification file are there.
 sign_in_once() {
     start_agent
-    wait_until "agent window" "$limit" has_window
+    wait_within "agent window" "$limit" has_window
     type_sign_in
-    wait_until "stored sign-in" "$limit" signed_in
-    wait_until "notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    wait_within "stored sign-in" "$limit" signed_in
+    wait_within "notification file" "$limit" test -s "$data/${user}_notifications.txt"
     file_exit
     expect_end "Exit"
 }
@@ -226,8 +207,8 @@ queue)
     step "a silent site holds the first tick; the window answers meanwhile"
     start_site --silent
     start_agent
-    wait_until "agent window" "$promptly" has_window
-    wait_until "the first tick's request" "$limit" requested latest_product/feed
+    wait_within "agent window" "$promptly" has_window
+    wait_within "the first tick's request" "$limit" requested latest_product/feed
 
     step "Login, then Logout (confirmed), both while the tick waits"
     type_sign_in
@@ -238,12 +219,12 @@ queue)
     step "once the site answers, the sign-in and then the sign-out take effect, in that order"
     release_site
     # The notification file is written after the stored user: the sign-in has been kept.
-    wait_until "sign-in's notification file" "$limit" test -s "$data/${user}_notifications.txt"
-    wait_until "the sign-out after the sign-in" "$limit" signed_out
+    wait_within "sign-in's notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    wait_within "the sign-out after the sign-in" "$limit" signed_out
 
     step "the login panel shows and takes a new sign-in"
     type_sign_in
-    wait_until "a new sign-in" "$limit" signed_in
+    wait_within "a new sign-in" "$limit" signed_in
     file_exit
     expect_end "Exit"
     ;;
@@ -252,22 +233,22 @@ exit-wait)
     step "sign in, then sign out, with a prompt site: the notification file stays"
     start_site
     start_agent
-    wait_until "agent window" "$limit" has_window
+    wait_within "agent window" "$limit" has_window
     type_sign_in
-    wait_until "notification file" "$limit" test -s "$data/${user}_notifications.txt"
+    wait_within "notification file" "$limit" test -s "$data/${user}_notifications.txt"
     file_logout
-    wait_until "sign-out" "$limit" signed_out
+    wait_within "sign-out" "$limit" signed_out
     cp "$data/${user}_notifications.txt" "$work/notifications.before"
 
     step "while a sign-in waits for a silent site, the File menu opens"
     silence_site
     type_sign_in
-    wait_until "the sign-in's request" "$limit" requested get_api_ver
+    wait_within "the sign-in's request" "$limit" requested get_api_ver
     before=$(window_ids fennatrope-agent)
     open_window "File menu" alt+f
     request_in_flight || fail "the menu opened only after the site answered"
     xdotool key Escape
-    wait_until "File menu closed" "$promptly" has_no_new_window fennatrope-agent "$before"
+    wait_within "File menu closed" "$promptly" has_no_new_window fennatrope-agent "$before"
 
     step "Ctrl+Q during the wait ends the agent at once, with whole files"
     focus_agent
@@ -288,7 +269,7 @@ silent)
     step "with a silent site the window is visible at once, the first tick still waiting"
     silence_site
     start_agent
-    wait_until "agent window" "$promptly" has_window
+    wait_within "agent window" "$promptly" has_window
     request_in_flight || fail "the window showed only after the site answered"
     desktop-session shot responsive_silent_start >/dev/null 2>&1 || true
 
@@ -299,8 +280,8 @@ silent)
     step "once the site answers, the tick's outcome comes (New notification!), then the sign-out"
     before=$(balloons_seen 'New notification!')
     release_site
-    wait_until "New notification! balloon" "$limit" balloon_seen_since 'New notification!' "$before"
-    wait_until "the sign-out after the tick" "$limit" signed_out
+    wait_within "New notification! balloon" "$limit" balloon_seen_since 'New notification!' "$before"
+    wait_within "the sign-out after the tick" "$limit" signed_out
     file_exit
     expect_end "Exit"
     ;;
@@ -312,8 +293,8 @@ no-tray)
     step "without a notification area, the File menu's last item is Exit, and it ends the agent"
     "$agent" --verbose >>"$work/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=("$agent_pid")
-    wait_until "agent window" "$limit" has_window
+    track "$agent_pid"
+    wait_within "agent window" "$limit" has_window
     open_window "File menu" alt+f
     xdotool key Up Return
     expect_end "File > Exit"
@@ -323,8 +304,8 @@ no-tray)
     rm -f "$cfg"
     "$agent" --verbose >>"$work/agent.out" 2>&1 &
     agent_pid=$!
-    pids+=("$agent_pid")
-    wait_until "agent window" "$limit" has_window
+    track "$agent_pid"
+    wait_within "agent window" "$limit" has_window
     focus_agent
     xdotool key ctrl+q
     expect_end "Ctrl+Q"
@@ -339,7 +320,7 @@ start-exit)
 
     step "started hidden while the site is silent, Exit from the tray ends it and saves nothing"
     start_agent --hidden
-    wait_until "the first tick's request" "$limit" requested latest_product/feed
+    wait_within "the first tick's request" "$limit" requested latest_product/feed
     tray_exit
     expect_end "the tray's Exit"
     abandoned latest_product/feed || fail "the first tick did not wait until the end"
@@ -347,7 +328,7 @@ start-exit)
 
     step "shown while the site is silent, Exit from the tray ends it; the placement stays"
     start_agent
-    wait_until "agent window" "$promptly" has_window
+    wait_within "agent window" "$promptly" has_window
     tray_exit
     expect_end "the tray's Exit"
     (($(grep -c 'feed/: failed: abandoned' "$work/agent.out") == 2)) ||
@@ -364,7 +345,7 @@ placement)
     for round in 1 2 3; do
         step "round $round: show, hide in the tray, Exit from the tray"
         start_agent
-        wait_until "agent window" "$limit" has_window
+        wait_within "agent window" "$limit" has_window
         shown=$(steady_frame_position) || fail "the window manager did not place the window"
         [[ -z $stored || $shown == "$stored" ]] ||
             fail "round $round showed the frame at '$shown', the last round stored '$stored'"
@@ -378,7 +359,7 @@ placement)
         else
             tray_click
         fi
-        wait_until "hidden window" "$limit" has_no_window
+        wait_within "hidden window" "$limit" has_no_window
         tray_exit
         expect_end "the tray's Exit"
         stored=$(stored_position)
@@ -392,7 +373,7 @@ sigterm)
     step "SIGTERM while the first tick waits for a silent site ends the agent as Exit does"
     start_site --silent
     start_agent
-    wait_until "agent window" "$promptly" has_window
+    wait_within "agent window" "$promptly" has_window
     shown=$(steady_frame_position) || fail "the window manager did not place the window"
     xdotool windowmove "$(agent_window)" 260 190
     moved=$(steady_frame_position) || fail "the window manager did not move the window"

@@ -17,23 +17,13 @@ work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/tray-test.XXXXXX")
 out=$work/probe.out
 limit=${TRAY_TEST_TIMEOUT:-30}   # seconds for any one wait
 
-step() { echo "-- $*"; }
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- probe output:" >&2; cat "$out" >&2 || true
-    echo "--- probe errors:" >&2; cat "$work/probe.err" >&2 || true
-    echo "--- windows:" >&2; desktop-session windows >&2 || true
-    exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/Desktop_Test_Lib.sh"
+report_failure() {
+    echo "--- probe output:"; cat "$out" || true
+    echo "--- probe errors:"; cat "$work/probe.err" || true
+    echo "--- windows:"; desktop-session windows || true
 }
-# wait_until WHAT COMMAND...: polls COMMAND until it succeeds.
-wait_until() {
-    local what=$1 deadline=$((SECONDS + limit)); shift
-    until "$@" >/dev/null 2>&1; do
-        kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended while waiting for: $what"
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
+while_waiting() { kill -0 "$probe_pid" 2>/dev/null || fail "the probe ended while waiting for: $1"; }
 count() { grep -cx -- "$1" "$out" || true; }
 count_is() { [[ $(count "$1") == "$2" ]]; }
 count_ge() { (($(count "$1") >= $2)); }
@@ -147,9 +137,6 @@ EOF
 # Services that read markup (dunst) get the markup characters escaped.
 escaped_body='Anna: &lt;b&gt;5 &gt; 3&lt;/b&gt; &amp; more'
 
-helpers=()
-stop_helpers() { local p; for p in "${helpers[@]}"; do kill "$p" 2>/dev/null || true; done; }
-trap stop_helpers EXIT
 if [[ $tray == broadcast || $tray == fallback ]]; then
     cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -159,7 +146,7 @@ if [[ $tray == broadcast || $tray == fallback ]]; then
 </busconfig>
 CONF
     dbus-daemon --nofork --nopidfile --config-file="$work/bus.conf" &
-    helpers+=($!)
+    track $!
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus
     deadline=$((SECONDS + limit))
     until [[ -S $work/bus ]]; do
@@ -171,7 +158,7 @@ if [[ $tray == broadcast ]]; then
     server=${3:?path of notify_server}
     mkfifo "$work/server.in"
     "$server" <"$work/server.in" >"$work/server.out" 2>&1 &
-    helpers+=($!)
+    track $!
     exec 4>"$work/server.in"
     deadline=$((SECONDS + limit))
     until grep -qx ready "$work/server.out" 2>/dev/null; do
@@ -184,7 +171,7 @@ fi
 dbus-monitor --session \
     "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
     >"$work/monitor.out" 2>&1 &
-helpers+=($!)
+track $!
 # dbus-monitor reports losing its own name once it has become a monitor.
 deadline=$((SECONDS + limit))
 until grep -q 'member=NameLost' "$work/monitor.out" 2>/dev/null; do
