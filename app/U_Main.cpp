@@ -17,19 +17,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
-#include <QWindow>
-
-#include <utility>
 
 namespace {
 
@@ -39,45 +34,6 @@ const char* const Agent_Title = "Fennatrope agent";
 // than a site on the same machine or network takes between the steps of an answer, short enough
 // that a silent site delays the first paint by no more than a frame or two.
 constexpr int First_Answer_Patience_Ms = 30;
-
-// Wayland compositors place windows themselves and keep a minimized window's state to
-// themselves.
-bool On_Wayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// The placement rules of the configuration, applied to this window. Positions are those of the
-// outer frame (what move() and pos() use); sizes are the client area's, so a window restored
-// from the file comes back exactly as large as it was saved, whatever the frame's size. A
-// hidden window has no frame: it saves where its frame was while it was last shown.
-class T_Form_Placement : public T_Placement_Window {
-public:
-    T_Form_Placement(QWidget& w, bool& centre, QPoint hidden_position)
-        : W(w), Centre(centre), Hidden_Position(hidden_position) {}
-    std::string Class_Name() const override { return W.metaObject()->className(); }
-    int Top() const override { return Position().y(); }
-    int Left() const override { return Position().x(); }
-    int Width() const override { return W.width(); }
-    int Height() const override { return W.height(); }
-    bool Is_Maximized() const override { return W.windowState() & Qt::WindowMaximized; }
-    void Set_Maximized() override { W.setWindowState(W.windowState() | Qt::WindowMaximized); }
-    void Set_Top(int top) override { W.move(W.pos().x(), top); }
-    void Set_Left(int left) override { W.move(left, W.pos().y()); }
-    void Set_Width(int width) override { W.resize(width, W.height()); }
-    void Set_Height(int height) override { W.resize(W.width(), height); }
-    void Request_Centre() override { Centre = true; }
-    bool Is_Sizeable() const override { return W.minimumSize() != W.maximumSize(); }
-    int Min_Width() const override { return W.minimumWidth(); }
-    int Min_Height() const override { return W.minimumHeight(); }
-    bool Is_Placeable() const override { return !On_Wayland(); }
-
-private:
-    QPoint Position() const { return W.isVisible() ? W.pos() : Hidden_Position; }
-
-    QWidget& W;
-    bool& Centre;
-    QPoint Hidden_Position;
-};
 
 void Show_Error(const std::exception& e) {
     QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
@@ -158,14 +114,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     const auto first_tick = Queue_Tick();
     Ops->Wait_For(first_tick, First_Answer_Patience_Ms);
 
-    T_Form_Placement placement(*this, Centre_On_First_Show, pos());
-    Ini_LoadPlacement(placement);
-    // Centred before it is first shown, as a stored place is given: moved while it is being
-    // shown, the window lands with its client where its frame belongs, and its position then
-    // reads as the client's, one title bar lower than the frame at the next start.
-    if (Centre_On_First_Show)
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    Load_Placement();
     UpdateView();
     if (!Ops->Ended(first_tick))
         Show_While_Connecting();
@@ -287,66 +236,6 @@ void TFennatropeAgentMain_Form::RSS_LVClick() {
         Shell_Open(link);
 }
 
-// ---- Showing, hiding, closing -------------------------------------------------------------
-
-bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
-    return Tray_Icon && TExtTrayIcon::Tray_Available();
-}
-
-void TFennatropeAgentMain_Form::ShowAgentWindow() {
-    // Wayland lets a client minimize its window but never restore it: only a window mapped anew
-    // comes back.
-    if (std::exchange(Minimized_Unseen, false) && isVisible())
-        hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
-}
-
-void TFennatropeAgentMain_Form::TrayIcon1Click() {
-    if (isVisible() && !isMinimized() && !Minimized_Unseen)
-        AppMinimize();
-    else
-        ShowAgentWindow();
-}
-
-void TFennatropeAgentMain_Form::AppMinimize() {
-    Close_About_Box();
-    // Without a notification area a hidden window could never be found again: it stays on
-    // the task bar, minimized.
-    if (Can_Hide_In_Tray())
-        hide();
-    else if (!isMinimized())
-        showMinimized();
-}
-
-void TFennatropeAgentMain_Form::WMBACT2LIFENOTIFY() {
-    ShowAgentWindow();
-}
-
-void TFennatropeAgentMain_Form::Restore_AExecute() {
-    TrayIcon1Click();
-}
-
-void TFennatropeAgentMain_Form::Exit_AExecute() {
-    if (Exiting)
-        return;
-    Exiting = true;
-    // No further exchange starts; the one in flight is abandoned when the window goes.
-    Main_Timer->stop();
-    Ops->Abandon();
-    close();
-}
-
-void TFennatropeAgentMain_Form::Full_Exit_AExecute() {
-    Exit_A->trigger();
-}
-
-void TFennatropeAgentMain_Form::Minimize_AExecute() {
-    FormCloseQuery();
-}
-
 void TFennatropeAgentMain_Form::About_AExecute() {
     Show_About_Box();
 }
@@ -386,105 +275,6 @@ void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
         QMessageBox::warning(
             this, QString::fromUtf8(Application_Title()),
             tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
-}
-
-bool TFennatropeAgentMain_Form::FormCloseQuery() {
-    // The end of the desktop session closes every window: the agent ends with it.
-    if (qApp->isSavingSession() && !Exiting) {
-        Exiting = true;
-        Main_Timer->stop();
-        Ops->Abandon();
-    }
-    if (Exiting)
-        return true;
-    AppMinimize();
-    return false;
-}
-
-void TFennatropeAgentMain_Form::FormClose() {
-    // A window that was never shown has no placement of its own: the stored one stays.
-    if (!Shown_Once)
-        return;
-    try {
-        T_Form_Placement placement(*this, Centre_On_First_Show, Last_Frame_Position);
-        Ini_SavePlacement(placement);
-    } catch (const std::exception& e) {
-        Show_Error(e);
-    }
-}
-
-void TFennatropeAgentMain_Form::closeEvent(QCloseEvent* event) {
-    if (!FormCloseQuery()) {
-        event->ignore();
-        return;
-    }
-    FormClose();
-    event->accept();
-    // This is the application's main window: closing it ends the event loop, from the loop
-    // itself, so that a close before the loop runs (Exit while the first refresh waits) ends
-    // the wait and not a loop that starts later. The program then sees Exit_Requested.
-    QMetaObject::invokeMethod(
-        this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-}
-
-void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && !Exiting &&
-        Can_Hide_In_Tray())
-        // The window's minimize is the application's: the agent goes to the tray. Deferred,
-        // so the window system has finished its own state change first.
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
-                AppMinimize();
-        });
-    else if (event->type() == QEvent::WindowStateChange && isMinimized())
-        Close_About_Box();
-    else if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        // The user has the window in front again, from wherever the desktop restored it.
-        Minimized_Unseen = false;
-    if (event->type() == QEvent::WindowStateChange) {
-        if (!isMinimized() && isVisible())
-            Mark_Seen();
-        Update_Restore_Text();
-    }
-}
-
-void TFennatropeAgentMain_Form::Window_State_Asked(Qt::WindowState state) {
-    // Qt on Wayland takes a minimize back at once, since the compositor never tells when the
-    // window is restored: the widget sees no state change at all, only the window hears it.
-    if (state != Qt::WindowMinimized || Exiting || !On_Wayland())
-        return;
-    Minimized_Unseen = true;
-    if (Can_Hide_In_Tray())
-        QTimer::singleShot(0, this, [this] {
-            if (Minimized_Unseen)
-                AppMinimize();
-        });
-    else
-        Close_About_Box();
-}
-
-void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    // The window exists from the first show on and stays for the widget's life.
-    if (!Shown_Once && windowHandle())
-        connect(windowHandle(), &QWindow::windowStateChanged, this,
-                &TFennatropeAgentMain_Form::Window_State_Asked);
-    Shown_Once = true;
-    Last_Frame_Position = pos();
-    Mark_Seen();
-    Update_Restore_Text();
-}
-
-void TFennatropeAgentMain_Form::hideEvent(QHideEvent* event) {
-    QMainWindow::hideEvent(event);
-    Update_Restore_Text();
-}
-
-void TFennatropeAgentMain_Form::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    if (isVisible())
-        Last_Frame_Position = pos();
 }
 
 bool TFennatropeAgentMain_Form::eventFilter(QObject* watched, QEvent* event) {

@@ -146,6 +146,11 @@ protected:
 
 private:
     void Build_Components();
+    // Wayland compositors place windows themselves and keep a minimized window's state to
+    // themselves.
+    static bool On_Wayland();
+    // The stored placement, or the screen's centre at the first start.
+    void Load_Placement();
     // A state asked of the window itself (its frame's buttons, showMinimized).
     void Window_State_Asked(Qt::WindowState state);
     void FormCreate(const std::vector<std::string>& arguments);
