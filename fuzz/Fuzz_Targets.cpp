@@ -4,6 +4,7 @@
 #include "U_CheckUpdate.h"
 #include "U_Files.h"
 #include "U_Ini.h"
+#include "U_Json_Text.h"
 #include "U_PW.h"
 #include "U_RSSReader.h"
 

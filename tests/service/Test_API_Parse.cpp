@@ -1,4 +1,5 @@
 #include "U_API_Wrapper.h"
+#include "U_Json_Text.h"
 
 #include <gtest/gtest.h>
 
