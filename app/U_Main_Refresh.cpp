@@ -7,6 +7,7 @@
 #include "U_Contrast.h"
 #include "U_Failure_Text.h"
 #include "U_List_Models.h"
+#include "U_Logging.h"
 #include "U_Login_Frame.h"
 #include "U_Msg.h"
 #include "U_Msg_Box.h"
@@ -159,6 +160,7 @@ void TFennatropeAgentMain_Form::UpdateStatus() {
     if (!Online_Mode.Online && RSS_Reader->Last_Failure())
         text += QStringLiteral(" \u2013 ") + Failure_Text(RSS_Reader->Last_Failure());
     Status_L->setText(text);
+    qCDebug(Log_App).noquote() << "status:" << text;
     QPalette p = Status_L->palette();
     const QColor background =
         Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red);

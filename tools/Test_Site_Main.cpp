@@ -2,7 +2,7 @@
 //
 //   fennatrope-test-site [--port N] [--user NAME:PASSWORD]... [--notifications N]
 //                        [--products N] [--publish MAJOR.MINOR] [--changing]
-//                        [--delay-ms N] [--silent]
+//                        [--delay-ms N] [--silent] [--error-500]
 //
 // Serves on 127.0.0.1 (default port 8000) until SIGINT or SIGTERM. Without --user it has the
 // demo user "demo" with the password "demo". With --changing every notifications reply and every
@@ -10,6 +10,7 @@
 // --delay-ms makes every answer wait that long; --silent answers nothing (the connection is
 // accepted and the request read). While it runs, SIGUSR1 makes the site silent and SIGUSR2 makes
 // it speak again, answering what it held, so a script can switch at the moment it needs.
+// --error-500 answers every request with 500 and an HTML page, as a site whose server is broken.
 
 #include "Build_Config.h"
 #include "Test_Site.h"
@@ -28,7 +29,7 @@ namespace {
                  "fennatrope-test-site: %s\n"
                  "usage: fennatrope-test-site [--port N] [--user NAME:PASSWORD]... "
                  "[--notifications N] [--products N] [--publish MAJOR.MINOR] [--changing] "
-                 "[--delay-ms N] [--silent]\n",
+                 "[--delay-ms N] [--silent] [--error-500]\n",
                  why);
     std::exit(2);
 }
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     int port = 8000, notifications = 5, products = 8;
     std::vector<std::pair<std::string, std::string>> users;
     std::string publish_major = "0", publish_minor = "0";
-    bool changing = false, silent = false;
+    bool changing = false, silent = false, error_500 = false;
     int delay_ms = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
             delay_ms = std::atoi(value().c_str());
         } else if (a == "--silent") {
             silent = true;
+        } else if (a == "--error-500") {
+            error_500 = true;
         } else {
             Usage(("unknown argument " + a).c_str());
         }
@@ -95,6 +98,11 @@ int main(int argc, char** argv) {
         Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
     site.Set_Delay(delay_ms);
     site.Set_Silent(silent);
+    if (error_500)
+        for (T_Site_Endpoint endpoint :
+             {T_Site_Endpoint::Api_Version, T_Site_Endpoint::Profile,
+              T_Site_Endpoint::Notifications, T_Site_Endpoint::Feed, T_Site_Endpoint::Version_File})
+            site.Set_Fault(endpoint, T_Site_Fault::Status_500);
 
     // Blocked before the server's threads exist, so that they inherit the mask and every signal
     // comes to sigwait below.

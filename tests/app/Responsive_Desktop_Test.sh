@@ -8,6 +8,7 @@
 #   desktop-session --tray xembed -- Responsive_Desktop_Test.sh start-exit  AGENT TEST_SITE
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh placement   AGENT TEST_SITE
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh sigterm     AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh status      AGENT TEST_SITE
 # The agent runs in debug mode against the test site on 127.0.0.1:8000, with a configuration
 # folder of its own. The site is made silent (it reads requests and answers none) while the
 # agent is watched, and speaks again afterwards: a window that answers only once the site does
@@ -45,6 +46,12 @@ start_site() {
     site_pid=$!
     track "$site_pid"
     wait_within "test site" "$limit" grep -q listening "$work/site.out"
+}
+# restart_site [ARGUMENT...]: the site ends, and starts again as start_site does.
+restart_site() {
+    kill "$site_pid"
+    wait "$site_pid" 2>/dev/null || true
+    start_site "$@"
 }
 site_says() { (($(grep -c "^fennatrope-test-site: $1\$" "$work/site.out" || true) >= $2)); }
 # The site holds every request from now on.
@@ -106,6 +113,29 @@ request_in_flight() {
 requested() { grep -q "fennatrope\.http: GET .*$1" "$work/agent.out"; }
 # The request went unanswered to the end: Exit came while it waited.
 abandoned() { grep -qE "fennatrope\.http: [^ ]*$1[^ ]*: failed: abandoned" "$work/agent.out"; }
+# What the agent's D-Bus tray item shows: its tooltip, and a digest of its icon's pixels. The
+# agent's is the only item on the session's tray.
+sni_property() {
+    local item
+    item=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
+        --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | grep -o "'[^']*'" | head -n 1 |
+        tr -d "'")
+    [[ -n $item ]] || return 1
+    gdbus call --session --dest "$item" --object-path /StatusNotifierItem \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
+}
+# tooltip_says TEXT...: the tooltip holds every TEXT.
+tooltip_says() {
+    local tip text
+    tip=$(sni_property ToolTip) || return 1
+    for text; do [[ $tip == *"$text"* ]] || return 1; done
+}
+icon_digest() { sni_property IconPixmap | md5sum | cut -d ' ' -f 1; }
+icon_is() { [[ $(icon_digest) == "$1" ]]; }
+# The status line's text, as the agent reports it with --verbose.
+status_says() { grep -qE "fennatrope\.app: status: $1" "$work/agent.out"; }
+feed_requests() { grep -c 'fennatrope\.http: GET .*latest_product/feed' "$work/agent.out" || true; }
 # expect_end HOW: the agent ends within the promise, with status 0.
 expect_end() {
     wait_within "end of the agent after $1" "$promptly" agent_ended
@@ -384,6 +414,50 @@ sigterm)
     cfg_is_whole
     [[ $(stored_position) == "$moved" ]] ||
         fail "SIGTERM stored the frame at '$(stored_position)', it was at '$moved'"
+    ;;
+
+status)
+    start_site
+    start_agent
+    wait_within "agent window" "$limit" has_window
+    type_sign_in
+    wait_within "stored sign-in" "$limit" signed_in
+    step "online: the tray icon's tooltip names the user, the count and the last refresh"
+    wait_within "the signed-in tooltip" "$limit" \
+        tooltip_says Online "Signed in as $user, 3 notifications" "Last refresh"
+    online_icon=$(icon_digest)
+
+    step "the site answers 500: Refresh now makes one tick; status line, tooltip and icon say so"
+    restart_site --error-500
+    before=$(feed_requests)
+    focus_agent
+    xdotool key F5
+    wait_within "the status line's reason" "$limit" status_says "Offline .* HTTP 500$"
+    wait_within "the tooltip's reason" "$limit" tooltip_says "Offline: HTTP 500" "Next try"
+    ! icon_is "$online_icon" || fail "the tray icon looks online while the agent is offline"
+    sleep 1
+    (($(feed_requests) == before + 1)) ||
+        fail "Refresh now made $(($(feed_requests) - before)) ticks, not one"
+
+    step "a silent site: the reason is the time-out"
+    restart_site --silent
+    focus_agent
+    xdotool key F5
+    wait_within "the tooltip's time-out" "$limit" tooltip_says "Offline: timed out"
+    status_says "Offline .* timed out$" || fail "the status line does not say: timed out"
+    file_exit
+    expect_end "Exit"
+
+    step "two more notifications while the agent is in the tray: a badge, gone once it is shown"
+    restart_site --notifications 5
+    start_agent --hidden
+    wait_within "the tooltip's new notifications" "$limit" \
+        tooltip_says Online "Signed in as $user, 5 notifications (2 new)"
+    ! icon_is "$online_icon" || fail "no count on the tray icon"
+    tray_click
+    wait_within "agent window" "$promptly" has_window
+    wait_within "the icon without its count" "$promptly" icon_is "$online_icon"
+    ! tooltip_says "new)" || fail "the tooltip still counts new notifications"
     ;;
 
 *) fail "unknown scenario $scenario" ;;
