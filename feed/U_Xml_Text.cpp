@@ -350,6 +350,12 @@ private:
     }
 };
 
+// What pugixml is given. XML has no NUL character, and pugixml takes one for the end of the
+// text: read in place and from a copy it then came to different ends of the same document.
+bool Loadable(std::string_view utf8) {
+    return utf8.find('\0') == std::string_view::npos && T_Reference_Check(utf8).All_Declared();
+}
+
 bool Parsed(pugi::xml_document& document, const pugi::xml_parse_result& result) {
     if (!result)
         document.reset();
@@ -369,7 +375,7 @@ bool Xml_Load_In_Place(pugi::xml_document& document, std::string& text) {
             return false;
         text.swap(utf8);
     }
-    if (!T_Reference_Check(text).All_Declared())
+    if (!Loadable(text))
         return false;
     return Parsed(document, document.load_buffer_inplace(text.data(), text.size(),
                                                          Xml_Parse_Options, pugi::encoding_utf8));
@@ -386,7 +392,7 @@ bool Xml_Load(pugi::xml_document& document, std::string_view bytes) {
             return false;
         bytes = utf8;
     }
-    if (!T_Reference_Check(bytes).All_Declared())
+    if (!Loadable(bytes))
         return false;
     return Parsed(document, document.load_buffer(bytes.data(), bytes.size(), Xml_Parse_Options,
                                                  pugi::encoding_utf8));

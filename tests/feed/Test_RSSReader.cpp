@@ -291,6 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
                         Rss("<item><title>R&D &amp co</title>"
                             "<pubDate>Fri, 04 Dec 2026</pubDate></item>"),
                         rr_New_Data, "R&D &amp co"},
+        // XML has no NUL character: one anywhere, even inside the last tag, is not a feed.
+        T_Document_Case{"nul_inside_the_closing_tag",
+                        Rss(New_First).insert(Rss(New_First).size() - 1, std::string(3, '\0')),
+                        rr_Failed, ""},
+        T_Document_Case{"nul_in_a_title",
+                        Rss("<item><title>a" + std::string(1, '\0') +
+                            "b</title><pubDate>Fri, 04 Dec 2026</pubDate></item>"),
+                        rr_Failed, ""},
         // Encodings: decoded by what the document declares.
         T_Document_Case{"windows_1252", Encoded_Feed("windows-1252", "\x93\x80 5\x94 caf\xe9"),
                         rr_New_Data, "\xe2\x80\x9c\xe2\x82\xac 5\xe2\x80\x9d caf\xc3\xa9"},
