@@ -15,9 +15,9 @@
 #include "Agent_World.h"
 #include "Build_Config.h"
 #include "Test_Site.h"
+#include "Url_Catcher.h"
 
 #include <QAccessible>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,23 +33,6 @@ namespace {
 
 const char* const Anna = T_Agent_World::User;
 const char* const Anna_Password = T_Agent_World::Password;
-
-// Catches what would go to the browser.
-class T_Url_Catcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-    T_Url_Catcher() {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~T_Url_Catcher() override {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
-};
 
 // A dark theme as the desktops make them: light text on a dark window.
 QPalette Dark(const QColor& link) {

@@ -1,29 +1,13 @@
 #include "U_Login_Frame.h"
 #include "U_URLs.h"
 
-#include <QDesktopServices>
+#include "Url_Catcher.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QtTest>
-
-// Catches what would go to the browser, http and https, while it lives.
-class T_Url_Catcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-    T_Url_Catcher() {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~T_Url_Catcher() override {
-        for (const char* scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
-};
 
 class Test_Login_Frame : public QObject {
     Q_OBJECT

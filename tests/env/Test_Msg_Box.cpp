@@ -2,22 +2,14 @@
 #include "U_Msg_Box.h"
 #include "U_Shell.h"
 
+#include "Url_Catcher.h"
+
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
-
-// Catches what would go to the browser.
-class T_Url_Catcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
-};
 
 class Test_Msg_Box : public QObject {
     Q_OBJECT
@@ -86,10 +78,8 @@ private slots:
 
     void shellOpenHandsTheAddressOver() {
         T_Url_Catcher catcher;
-        QDesktopServices::setUrlHandler("https", &catcher, "Open");
         Shell_Open("https://fennatrope.example/notifications/7/?a=b c");
         Shell_Open("");
-        QDesktopServices::unsetUrlHandler("https");
         QCOMPARE(catcher.Opened.size(), 1);
         QCOMPARE(catcher.Opened[0].host(), QString("fennatrope.example"));
         QCOMPARE(catcher.Opened[0].path(), QString("/notifications/7/"));

@@ -9,8 +9,8 @@
 #include "U_Shell.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
+#include "Url_Catcher.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -23,15 +23,6 @@
 
 #include <algorithm>
 #include <memory>
-
-// Catches what would go to the browser.
-class T_Url_Catcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
-};
 
 class Test_About : public QObject {
     Q_OBJECT
@@ -55,17 +46,9 @@ class Test_About : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        Set_Page_Opener(Shell_Open);
-        QDesktopServices::setUrlHandler("https", &Catcher, "Open");
-        QDesktopServices::setUrlHandler("http", &Catcher, "Open");
-    }
+    void initTestCase() { Set_Page_Opener(Shell_Open); }
 
-    void cleanupTestCase() {
-        QDesktopServices::unsetUrlHandler("https");
-        QDesktopServices::unsetUrlHandler("http");
-        Set_Page_Opener(nullptr);
-    }
+    void cleanupTestCase() { Set_Page_Opener(nullptr); }
 
     // Every test: running version 1.3, debug mode with a fresh program folder holding the
     // version file.
