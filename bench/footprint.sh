@@ -25,7 +25,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 
-source "$here/in_desktop.sh"
+source "$here/Desktop_Bench_Lib.sh"
 in_desktop "${BASH_SOURCE[0]}" "$@"
 shift
 build=$(cd "${1:-$root/build}" && pwd)
@@ -53,20 +53,6 @@ user=bench password='bench pw'
 pids=()
 stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
 trap 'stop_all; rm -rf "$work"' EXIT
-fail() {
-    echo "footprint.sh: $*" >&2
-    for f in "$work"/*.out; do [[ -e $f ]] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-    exit 1
-}
-wait_until() {
-    local what=$1 limit=$2 deadline=$((SECONDS + $2))
-    shift 2
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
-port_in_use() { (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; }
 window_of() { desktop-session windows "$1" | awk '$6 == "NORMAL" { print $1; exit }'; }
 has_window() { [[ -n $(window_of "$1") ]]; }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
@@ -76,14 +62,8 @@ memory_of() {
          END { print r, d, c }' "/proc/$1/smaps_rollup"
 }
 cpu_ns_of() { "$cpu_time" "$1"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-least() { sort -n | head -1; }
 
-# The agent in debug mode needs port 8000; a test run elsewhere may hold it for a while.
-if port_in_use; then
-    echo "waiting for 127.0.0.1:8000 to be free ..." >&2
-    wait_until "free port 8000" 600 bash -c '! (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null'
-fi
+wait_for_port_8000
 "$site" --port 8000 --user "$user:$password" --notifications 1000 --products 1000 --changing \
     >"$work/site.out" 2>&1 &
 pids+=($!)
@@ -172,7 +152,6 @@ eval "$(tr ' ' '\n' <"$work/driver.out" | grep -E '^[a-z_]+=[0-9.]+$')"
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 pct() { awk -v ns="$1" -v s="$idle_s" 'BEGIN { printf "%.3f %% (%.1f ms)", ns / 1e7 / s, ns / 1e6 }'; }
-yes_no() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
 growth=$((rss_after_kib - rss_before_kib))
 private_growth=$((private_after_kib - private_before_kib))
 a=agent f=floor

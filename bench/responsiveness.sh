@@ -24,7 +24,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 
-source "$here/in_desktop.sh"
+source "$here/Desktop_Bench_Lib.sh"
 in_desktop "${BASH_SOURCE[0]}" "$@"
 shift
 build=$(cd "${1:-$root/build}" && pwd)
@@ -54,27 +54,10 @@ stop_site() {
     site_pid=
 }
 trap 'stop_site; rm -rf "$work"' EXIT
-fail() {
-    echo "responsiveness.sh: $*" >&2
-    for f in "$work"/*.out; do [[ -e $f ]] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-    exit 1
-}
-wait_until() {
-    local what=$1 limit=$2 deadline=$((SECONDS + $2))
-    shift 2
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || fail "no $what within $limit s"
-        sleep 0.1
-    done
-}
-port_in_use() { (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null; }
 # Starts the site on 127.0.0.1:8000 with the arguments given.
 start_site() {
     stop_site
-    if port_in_use; then
-        echo "waiting for 127.0.0.1:8000 to be free ..." >&2
-        wait_until "free port 8000" 600 bash -c '! (exec 3<>/dev/tcp/127.0.0.1/8000) 2>/dev/null'
-    fi
+    wait_for_port_8000
     "$site" --port 8000 --user "$user:$password" --notifications 1000 --products 1000 "$@" \
         >"$work/site.out" 2>&1 &
     site_pid=$!
@@ -85,10 +68,7 @@ fresh_home() {
     export XDG_CONFIG_HOME=$work/$1/config HOME=$work/$1/home
     mkdir -p "$HOME"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-least() { sort -n | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-yes_no() { if awk "BEGIN { exit !($1) }"; then echo yes; else echo NO; fi; }
 
 # ---- Input latency ------------------------------------------------------------------------
 declare -A click_median click_least
