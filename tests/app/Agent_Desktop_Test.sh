@@ -29,18 +29,6 @@ has_size() {
 notifications_seen() { dunstctl history | grep -c "$1" || true; }
 seen_at_least() { (($(notifications_seen "$1") >= $2)); }
 displayed_at_least() { (($(dunstctl count displayed) >= $1)); }
-start_site() {
-    "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 >"$work/site.out" 2>&1 &
-    site_pid=$!
-    track "$site_pid"
-    wait_until "test site" grep -q listening "$work/site.out"
-}
-start_agent() {
-    "$agent" Debug --verbose >>"$work/agent.out" 2>&1 &
-    agent_pid=$!
-    track "$agent_pid"
-    wait_until "agent window" has_window
-}
 focus_agent() { xdotool windowactivate --sync "$(agent_window)" 2>/dev/null || xdotool windowfocus --sync "$(agent_window)"; }
 exit_agent() {
     # File menu, last item: Full_Exit_A, shown in debug mode.
@@ -56,7 +44,7 @@ exit_agent() {
 
 step "start the site and the agent, signed out"
 start_site
-start_agent
+open_agent
 [[ ! -e $data/cfg.ini ]] || fail "cfg.ini exists before anyone signed in"
 
 step "sign in with the keyboard"
@@ -91,7 +79,7 @@ sleep 0.3
 exit_agent
 grep -qx "Width=700" "$data/cfg.ini" || fail "Width was not saved"
 grep -qx "Height=500" "$data/cfg.ini" || fail "Height was not saved"
-start_agent
+open_agent
 # The window manager may still be placing the window when it first appears.
 wait_until "the window restored as 700x500" has_size 700 500
 desktop-session shot agent_signed_in >/dev/null 2>&1 || true
@@ -101,7 +89,7 @@ exit_agent
 kill "$site_pid"
 wait "$site_pid" 2>/dev/null || true
 before=$(notifications_seen "New notification!")
-start_agent
+open_agent
 sleep 1
 [[ $(notifications_seen "New notification!") == "$before" ]] || fail "a balloon came from the stored copy"
 kill -0 "$agent_pid" || fail "the agent ended without its site"

@@ -52,18 +52,6 @@ store_placement() {
     { sed "/^\[$section\]/,\$d" "$data/cfg.ini"; echo "[$section]"; printf '%s\n' "$@"; } >"$work/cfg.new"
     mv "$work/cfg.new" "$data/cfg.ini"
 }
-start_site() {
-    "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 >"$work/site.out" 2>&1 &
-    site_pid=$!
-    track "$site_pid"
-    wait_until "test site" grep -q listening "$work/site.out"
-}
-start_agent() {
-    "$agent" Debug --verbose >>"$work/agent.out" 2>&1 &
-    agent_pid=$!
-    track "$agent_pid"
-    wait_until "agent window" has_window
-}
 wait_agent_end() {
     local deadline=$((SECONDS + limit))
     while kill -0 "$agent_pid" 2>/dev/null; do
@@ -79,7 +67,7 @@ step "start the site; the agent signs in as the stored user"
 start_site
 printf '%s\n' "$password" | "$store_user" "$user" >/dev/null
 store_placement Top=120 Left=130 Width=700 Height=500 Maximized=0
-start_agent
+open_agent
 logged 'fennatrope.app: platform "wayland"' || fail "the agent is not a Wayland client"
 wait_until "notification file" test -s "$data/${user}_notifications.txt"
 wait_until "the notifications in the log" logged 'webapi/notifications/?format=json: status 200'
@@ -117,7 +105,7 @@ if [[ $mode == tray ]]; then
 
     step "a restart restores the stored size"
     store_placement Top=120 Left=130 Width=640 Height=480 Maximized=0
-    start_agent
+    open_agent
     read -r w700 h700 <<<"$size_700"
     read -r w640 h640 <<<"$(window_size)"
     # Both windows carry the same frame, so they differ by exactly the stored sizes' difference.

@@ -30,6 +30,28 @@ track() { pids+=("$@"); }
 stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap stop_all EXIT
 
+# The whole-agent scripts set site, agent, user and password.
+# start_site [ARGUMENT...]: the test site on 127.0.0.1:8000, the agent's development server, with
+# the user, 3 notifications and 4 products; it is listening on return.
+start_site() {
+    "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 "$@" \
+        >"$work/site.out" 2>&1 &
+    site_pid=$!
+    track "$site_pid"
+    wait_until "test site" grep -q listening "$work/site.out"
+}
+# start_agent [ARGUMENT...]: the agent in debug mode with its diagnostics on; does not wait.
+start_agent() {
+    "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
+    agent_pid=$!
+    track "$agent_pid"
+}
+# open_agent: the same, and waits for its window (has_window, which a script may redefine).
+open_agent() {
+    start_agent
+    wait_until "agent window" has_window
+}
+
 # The agent's main window on the X11 desktop (not its dialogs or menus), by its id.
 agent_window() {
     desktop-session windows fennatrope-agent |

@@ -40,13 +40,6 @@ report_failure() {
 }
 
 # ---- the site ----
-start_site() {
-    "$site" --port 8000 --user "$user:$password" --notifications 3 --products 4 "$@" \
-        >"$work/site.out" 2>&1 &
-    site_pid=$!
-    track "$site_pid"
-    wait_within "test site" "$limit" grep -q listening "$work/site.out"
-}
 # restart_site [ARGUMENT...]: the site ends, and starts again as start_site does.
 restart_site() {
     kill "$site_pid"
@@ -70,12 +63,6 @@ release_site() {
 }
 
 # ---- the agent ----
-# start_agent [ARGUMENT...]: debug mode, diagnostics on; does not wait for anything.
-start_agent() {
-    "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
-    agent_pid=$!
-    track "$agent_pid"
-}
 # Menus and dialogs are found as windows that were not on the screen before: a menu's window
 # is not always typed as one, and it is hidden, not destroyed, when it closes.
 window_ids() { desktop-session windows "$1" | awk '{ print $1 }' | sort; }
