@@ -46,7 +46,6 @@ public:
     // A sign-in is under way: Login says so and takes no second press; the fields keep their
     // text.
     void Set_Busy(bool busy);
-    bool Is_Busy() const { return Busy; }
     // Shows why a sign-in brought nothing; an empty text hides it.
     void Show_Problem(const QString& text);
 

@@ -211,7 +211,8 @@ T_Task<> TAPI_Wrapper_DataModule::Save_Login() {
         Store.Erase();
         co_return;
     }
-    Keyring_Saved = Store.Save(Login, Password);
+    // A keyring that refuses the password keeps nothing; the next start asks for it.
+    Store.Save(Login, Password);
     Password_Needed_For.clear();
     // Set before the profile is read, so a failing profile read is not repeated every poll.
     Login_Saved = true;

@@ -85,9 +85,6 @@ public:
     // The stored user name whose password the keyring could not give at start: the user has to
     // type it. Empty otherwise.
     const std::string& Login_Needing_Password() const { return Password_Needed_For; }
-    // What the keyring answered when the last sign-in was stored: anything but kr_OK means the
-    // password could not be kept there, and the next start will ask for it.
-    T_Keyring_Result Keyring_Save_Result() const { return Keyring_Saved; }
 
     std::string Get_Password() const { return Password; }
     std::string Get_Nickname() const { return Nickname; }
@@ -142,5 +139,4 @@ private:
     T_Failure_Reason File_Failure;
     T_Credential_Store Store;
     std::string Password_Needed_For;
-    T_Keyring_Result Keyring_Saved = kr_OK;
 };
