@@ -167,8 +167,12 @@ void TFennatropeAgentMain_Form::UpdateView() {
 }
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
-    Connecting = true;
-    Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
+    // When only the notifications are still awaited, the feed's answer has set the status line:
+    // it stands.
+    if (Online_Mode.First_Set) {
+        Connecting = true;
+        Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
+    }
     // The stored user is still signed in: the stored list stands until the site answers.
     if (API_Module->Is_Login_Saved()) {
         if (auto stored = API_Module->Read_Stored_Copy())

@@ -97,6 +97,16 @@ private slots:
         QVERIFY(QString::fromStdString(Form->Status_L->text().toStdString()).startsWith("Online"));
     }
 
+    // The window shows while the first tick still waits, here for the notifications only: the
+    // feed has answered, so the status line and the tooltip say Online, not Connecting.
+    void waitingForTheNotificationsKeepsTheFeedsStatus() {
+        Store_User();
+        Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Never_Reply);
+        Create();
+        QVERIFY(Form->Status_L->text().startsWith("Online"));
+        QCOMPARE(Tool_Tip().value(1), QString("Online"));
+    }
+
     // Signed out, the feed down: the notification step asked nobody, so nothing says Online.
     void signedOutWithTheSiteDownStaysOffline() {
         Create();
