@@ -23,7 +23,7 @@ report_failure() {
 
 has_size() {
     local w h
-    read -r _ _ _ w h _ <<<"$(desktop-session windows fennatrope-agent | awk '$6 == "NORMAL"')"
+    read -r _ _ _ w h _ <<<"$(windows_of fennatrope-agent | awk '$6 == "NORMAL"')"
     [[ $w == "$1" && $h == "$2" ]]
 }
 notifications_seen() { dunstctl history | grep -c "$1" || true; }

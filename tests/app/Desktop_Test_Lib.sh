@@ -52,9 +52,21 @@ open_agent() {
     wait_until "agent window" has_window
 }
 
+# windows_of CLASS: desktop-session's list of the visible windows of CLASS. A window that goes
+# away while xdotool looks stops its search with an X error and an empty list; the list is then
+# read again.
+windows_of() {
+    local out try
+    for try in 1 2 3; do
+        out=$(desktop-session windows "$1" 2>"$work/windows.err") || true
+        grep -q '^X Error' "$work/windows.err" || break
+        sleep 0.05
+    done
+    [[ -z $out ]] || printf '%s\n' "$out"
+}
 # The agent's main window on the X11 desktop (not its dialogs or menus), by its id.
 agent_window() {
-    desktop-session windows fennatrope-agent |
+    windows_of fennatrope-agent |
         awk '$6 == "NORMAL" && $7 == "Fennatrope" && $8 == "agent" { print $1; exit }'
 }
 has_window() { [[ -n $(agent_window) ]]; }

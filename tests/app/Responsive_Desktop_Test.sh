@@ -65,7 +65,7 @@ release_site() {
 # ---- the agent ----
 # Menus and dialogs are found as windows that were not on the screen before: a menu's window
 # is not always typed as one, and it is hidden, not destroyed, when it closes.
-window_ids() { desktop-session windows "$1" | awk '{ print $1 }' | sort; }
+window_ids() { windows_of "$1" | awk '{ print $1 }' | sort; }
 # has_new_window CLASS IDS: a window of CLASS that is not one of IDS is on the screen.
 has_new_window() { [[ -n $(comm -13 <(echo "$2") <(window_ids "$1")) ]]; }
 has_no_new_window() { ! has_new_window "$@"; }
@@ -82,7 +82,7 @@ tray_icon_position() {
     if [[ ${DESKTOP_SESSION_TRAY:-} == sni ]]; then
         # The agent's is the bar's only icon, a square at its start. Measured on the bar itself:
         # the host's tooltip, up while the pointer rests on the icon, is a window of its own.
-        desktop-session windows gtk-sni-tray-standalone |
+        windows_of gtk-sni-tray-standalone |
             awk '$6 == "DOCK" { print $2 + int($5 / 2), $3 + int($5 / 2); exit }'
     else
         desktop-session tray-icon fennatrope-agent

@@ -35,7 +35,7 @@ posted_count_is() { [[ $(posted_count) == "$1" ]]; }
 
 displayed_is() { [[ $(dunstctl count displayed) == "$1" ]]; }
 # The window of Qt's balloon (XEmbed) or of a notification (dunst), as "X Y W H".
-window_of_type() { desktop-session windows "${2:-.}" | awk -v t="$1" '$6 == t { print $2, $3, $4, $5; exit }'; }
+window_of_type() { windows_of "${2:-.}" | awk -v t="$1" '$6 == t { print $2, $3, $4, $5; exit }'; }
 has_window() { [[ -n $(window_of_type "$@") ]]; }
 has_no_window() { [[ -z $(window_of_type "$@") ]]; }
 click_window() { # TYPE [CLASS]: left click in the middle of that window
