@@ -31,9 +31,9 @@ public:
     // errno of the step that failed.
     bool Ok() const { return Error == 0; }
     bool Write(std::string_view piece);
-    // For a caller that waits for the disk on an event loop: hands the flush to the kernel and
-    // returns a descriptor that becomes readable once the flush has ended; -1 when the kernel
-    // cannot take it (Commit then flushes itself). The descriptor belongs to this object.
+    // For a caller that waits for the disk on an event loop: starts the flush on a thread of its
+    // own and returns a descriptor that becomes readable once the flush has ended; -1 when no
+    // thread can be had (Commit then flushes itself). The descriptor belongs to this object.
     int Start_Flush();
     // Flushes the file (or waits for the flush started above), renames it over the old one and
     // flushes the folder; false with errno set (the old file untouched) when a step failed.
