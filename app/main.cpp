@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDebug>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,13 +43,21 @@ int main(int argc, char** argv) {
     const std::string activation_token = Take_Activation_Token();
     T_Instance_Lock lock;
     if (!lock.Acquire()) {
-        // Another copy runs (or the lock cannot be had): wake it and end, silently either way.
+        if (!lock.Problem().empty()) {
+            // Not a second start: without the lock nothing can tell this copy from another one,
+            // and ending without a word would leave the user guessing.
+            std::fprintf(stderr, "fennatrope-agent: cannot take the single-instance lock: %s\n",
+                         lock.Problem().c_str());
+            return 1;
+        }
+        // Another copy runs: wake it and end, silently.
         const bool woken = Send_Activation(lock.Socket_Path(), activation_token);
         qCDebug(Log_App) << "another copy holds" << lock.Lock_Path().c_str()
                          << (woken ? "- woke it" : "- nobody answered");
         return 0;
     }
-    qCDebug(Log_App) << "first copy, holding" << lock.Lock_Path().c_str();
+    qCDebug(Log_App) << "first copy, holding" << lock.Lock_Path().c_str() << "- listening on"
+                     << lock.Socket_Path().c_str();
 
     // Only the first parameter is ever read; Qt's own options are taken out of argv below.
     std::vector<std::string> arguments;
