@@ -1,7 +1,9 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
 #include "Build_Config.h"
+#include "U_Autostart.h"
 #include "U_Command_Line.h"
+#include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Logging.h"
 #include "U_Main.h"
@@ -67,6 +69,11 @@ int main(int argc, char** argv) {
     Read_Prog_Version();
     Ini_Open();
     qCDebug(Log_App) << "configuration" << Ini_FilePath().c_str();
+    // Writes killed half-way leave their temporary files behind; only the lock's holder may
+    // tell them from writes in progress.
+    if (const std::size_t removed =
+            Remove_Leftover_Temp_Files(Data_Folder(), {Ini_FilePath(), Autostart_File()}))
+        qCDebug(Log_App) << "removed" << removed << "temporary files left by killed writes";
     int status;
     {
         QApplication app(argc, argv);

@@ -1,14 +1,17 @@
 #include "U_Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -119,7 +122,7 @@ T_Atomic_Write::T_Atomic_Write(const std::string& link_or_file, mode_t mode) {
     // A name of its own, not the target's name with a suffix: the target's name may already be
     // as long as a file name can be, and a longer temporary name would make every write fail.
     // In the target's folder, so that the rename stays on one file system.
-    Temp_Name = Folder_Of(Target) + "/.tmp-XXXXXX";
+    Temp_Name = Folder_Of(Target) + "/" + std::string(Temp_File_Prefix) + "XXXXXX";
     Fd = ::mkstemp(Temp_Name.data());
     if (Fd < 0) {
         Temp_Name.clear();
@@ -236,6 +239,64 @@ bool T_Atomic_Write::Commit() {
         ::close(dir);
     }
     return true;
+}
+
+namespace {
+
+// The leftovers in one folder; entries are looked at, never followed.
+std::size_t Remove_Leftovers_In(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const int fd = ::dirfd(dir);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        struct stat st {};
+        if (name.starts_with(Temp_File_Prefix) &&
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid())
+            names.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : names)
+        removed += ::unlinkat(fd, name.c_str(), 0) == 0;
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace
+
+std::size_t Remove_Leftover_Temp_Files(std::string data_folder,
+                                       const std::vector<std::string>& files) {
+    while (data_folder.size() > 1 && data_folder.back() == '/')
+        data_folder.pop_back();
+    std::vector<std::string> linked = files;
+    // A link in the data folder is one of the agent's files kept elsewhere (in a dotfile
+    // repository, say): its replacements write their temporary files beside the file it leads to.
+    // One named like a leftover is none of them.
+    if (DIR* dir = ::opendir(data_folder.c_str())) {
+        const int fd = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat st {};
+            if (!std::string_view(entry->d_name).starts_with(Temp_File_Prefix) &&
+                ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                linked.push_back(data_folder + "/" + entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::vector<std::string> folders{data_folder};
+    for (const std::string& file : linked) {
+        std::string target;
+        if (!file.empty() && Write_Target(file, target))
+            folders.push_back(Folder_Of(target));
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::size_t removed = 0;
+    for (const std::string& folder : folders)
+        removed += Remove_Leftovers_In(folder);
+    return removed;
 }
 
 bool Read_Whole_File(const std::string& path, std::string& content) {

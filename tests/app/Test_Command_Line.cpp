@@ -364,6 +364,27 @@ private slots:
                  qPrintable(run.Err));
         QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
     }
+
+    // Only the copy that holds the lock may take a temporary file for a leftover: a second
+    // start leaves it, the first copy removes it.
+    void leftoversGoOnlyWithTheLock() {
+        T_Temp_Folder temp;
+        Make_Folders(temp);
+        const std::string data = temp / "config/Fennatrope";
+        QVERIFY(Create_Folders(data));
+        const std::string leftover = data + "/" + std::string(Temp_File_Prefix) + "a1b2c3";
+        QVERIFY(Write_File_Atomically(leftover, "half a reply"));
+        {
+            T_Instance_Lock lock(temp / "run");
+            QVERIFY(lock.Acquire());
+            const T_Run second = Run_Agent(temp, {});
+            QCOMPARE(second.Status, 0);
+            QVERIFY(File_Exists(leftover));
+        }
+        T_First_Copy first(Headless_Env(temp));
+        QTRY_VERIFY_WITH_TIMEOUT(first.Said("first copy, holding"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!File_Exists(leftover), 30000);
+    }
 };
 
 QTEST_GUILESS_MAIN(Test_Command_Line)
