@@ -251,7 +251,7 @@ void TFennatropeAgentMain_Form::Refresh_AExecute() {
 
 void TFennatropeAgentMain_Form::Autostart_AExecute(bool checked) {
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
-    if (!Set_Autostart(checked, program)) {
+    if (!Set_Autostart(checked, program, Debug_Mode)) {
         QMessageBox::warning(
             this, QString::fromUtf8(Application_Title()),
             tr("Unable to write to %1").arg(QString::fromStdString(Autostart_File())));

@@ -1,8 +1,8 @@
 #include "U_Single_Instance.h"
 
 #include "U_Files.h"
+#include "U_Ini.h"
 
-#include <QDir>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -21,6 +21,9 @@
 namespace {
 
 const char* const Lock_Name = "FennatropeAgent54781023h4e9x756Mutex";
+const char* const Socket_Suffix = ".socket";
+// The agent's folder in the user's cache folder, where there is no runtime folder.
+const char* const Cache_Name = "fennatrope-agent";
 const char* const Token_Variable = "XDG_ACTIVATION_TOKEN";
 constexpr std::size_t Max_Token_Size = 255;
 // "1035 0 0 ", the longest token and the line's end, with room to spare.
@@ -33,9 +36,45 @@ bool Is_Private_Folder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
+std::string Error_Text(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+// Creates folder when it is missing and closes it to others; why not, when it cannot be made so.
+// Only a folder of this user's own, never one behind a link, gets its mode changed.
+bool Make_Private_Folder(const std::string& folder, std::string& why) {
+    if (!Create_Folders(folder, 0700)) {
+        why = Error_Text("cannot create " + folder, errno);
+        return false;
+    }
+    // A link could lead to any folder of the user's, which would then be made private.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        why = folder + " is a symbolic link";
+        return false;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        why = Error_Text("cannot open " + folder, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bool made = st.st_uid == ::getuid();
+    if (!made)
+        why = folder + " belongs to another user";
+    else if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0) {
+        why = Error_Text("cannot close " + folder + " to other users", errno);
+        made = false;
+    }
+    ::close(fd);
+    return made;
+}
+
 } // namespace
 
-std::string Runtime_Folder() {
+std::string Lock_Folder(std::string& why) {
+    why.clear();
     const char* rt = std::getenv("XDG_RUNTIME_DIR");
     if (rt && rt[0] == '/' && Is_Private_Folder(rt)) {
         std::string folder = rt;
@@ -43,28 +82,65 @@ std::string Runtime_Folder() {
             folder.pop_back();
         return folder;
     }
-    // The temporary folder is shared by every user: a folder of this user's own keeps another
-    // user from holding or faking our lock.
-    std::string folder =
-        QDir::tempPath().toStdString() + "/fennatrope-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return Is_Private_Folder(folder) ? folder : std::string{};
+    // The stand-in that the XDG rules ask for: a folder of the user's own. Never the temporary
+    // folder, which every user shares: another user could make our folder there first and so
+    // keep the agent from starting, or hold its lock.
+    const std::string cache = Cache_Folder();
+    if (cache.empty()) {
+        why = "no folder for it: XDG_RUNTIME_DIR is not a private folder, and neither "
+              "XDG_CACHE_HOME nor HOME leads to the cache folder";
+        return {};
+    }
+    std::string folder = cache + "/" + Cache_Name;
+    return Make_Private_Folder(folder, why) ? folder : std::string{};
 }
 
-T_Instance_Lock::T_Instance_Lock(std::string folder)
-    : Path(folder.empty() ? std::string{} : folder + "/" + Lock_Name) {}
+T_Instance_Lock::T_Instance_Lock() {
+    Place_In(Lock_Folder(Why));
+}
+
+T_Instance_Lock::T_Instance_Lock(const std::string& folder) {
+    Place_In(folder);
+}
+
+void T_Instance_Lock::Place_In(const std::string& folder) {
+    if (folder.empty()) {
+        if (Why.empty())
+            Why = "no folder for it";
+        return;
+    }
+    Path = folder + "/" + Lock_Name;
+    Socket = Path + Socket_Suffix;
+    if (Socket.size() < sizeof sockaddr_un::sun_path)
+        return;
+    // A long home folder makes a path no local socket can be bound to. The folder's descriptor
+    // gives it a short one that every process of this user's can build for itself.
+    Folder_Fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (Folder_Fd >= 0)
+        Socket = "/proc/self/fd/" + std::to_string(Folder_Fd) + "/" + Lock_Name + Socket_Suffix;
+}
 
 T_Instance_Lock::~T_Instance_Lock() {
     Release();
+    if (Folder_Fd >= 0)
+        ::close(Folder_Fd);
 }
 
 bool T_Instance_Lock::Acquire() {
-    if (Path.empty() || Fd >= 0)
-        return Fd >= 0;
-    int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (Fd >= 0)
+        return true;
+    if (Path.empty())
         return false;
+    Why.clear();
+    int fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        Why = Error_Text("cannot open " + Path, errno);
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Held by another copy: the usual second start, which ends quietly.
+        if (errno != EWOULDBLOCK)
+            Why = Error_Text("cannot lock " + Path, errno);
         ::close(fd);
         return false;
     }

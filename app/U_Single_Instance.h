@@ -10,29 +10,41 @@
 
 class QSocketNotifier;
 
-// The user's runtime folder ($XDG_RUNTIME_DIR, else a private folder of this user's in the
-// temporary folder), without a trailing "/"; empty when none can be made safely.
-std::string Runtime_Folder();
+// Where the lock and its socket lie, without a trailing "/": $XDG_RUNTIME_DIR when it is a
+// private folder of this user's, else a folder of the agent's in the user's cache folder, created
+// and kept private. Empty, with why set, when there is no such folder.
+std::string Lock_Folder(std::string& why);
 
 // The named lock. The system drops it when the process ends, however it ends, so a crash never
 // leaves a stale lock behind.
 class T_Instance_Lock {
 public:
-    explicit T_Instance_Lock(std::string folder = Runtime_Folder());
+    // In Lock_Folder.
+    T_Instance_Lock();
+    explicit T_Instance_Lock(const std::string& folder);
     ~T_Instance_Lock();
     T_Instance_Lock(const T_Instance_Lock&) = delete;
     T_Instance_Lock& operator=(const T_Instance_Lock&) = delete;
 
-    // True when this process now owns the lock; any failure counts as another copy running.
+    // True when this process now owns the lock. False with Problem empty when another copy holds
+    // it; false with Problem set when the lock itself cannot be had.
     bool Acquire();
     void Release();
+    const std::string& Problem() const { return Why; }
     const std::string& Lock_Path() const { return Path; }
-    // Where the first copy listens for the activation message.
-    std::string Socket_Path() const { return Path + ".socket"; }
+    // Where the first copy listens for the activation message: beside the lock, or, where that
+    // path would be too long for a local socket, through a descriptor of the folder that this
+    // object holds, so the path is good while this object lives.
+    const std::string& Socket_Path() const { return Socket; }
 
 private:
     std::string Path;
+    std::string Socket;
+    std::string Why;
     int Fd = -1;
+    int Folder_Fd = -1;
+
+    void Place_In(const std::string& folder);
 };
 
 // The activation message, as a second copy sends it.

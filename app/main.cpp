@@ -1,7 +1,9 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
 #include "Build_Config.h"
+#include "U_Autostart.h"
 #include "U_Command_Line.h"
+#include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Logging.h"
 #include "U_Main.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDebug>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,13 +45,21 @@ int main(int argc, char** argv) {
     const std::string activation_token = Take_Activation_Token();
     T_Instance_Lock lock;
     if (!lock.Acquire()) {
-        // Another copy runs (or the lock cannot be had): wake it and end, silently either way.
+        if (!lock.Problem().empty()) {
+            // Not a second start: without the lock nothing can tell this copy from another one,
+            // and ending without a word would leave the user guessing.
+            std::fprintf(stderr, "fennatrope-agent: cannot take the single-instance lock: %s\n",
+                         lock.Problem().c_str());
+            return 1;
+        }
+        // Another copy runs: wake it and end, silently.
         const bool woken = Send_Activation(lock.Socket_Path(), activation_token);
         qCDebug(Log_App) << "another copy holds" << lock.Lock_Path().c_str()
                          << (woken ? "- woke it" : "- nobody answered");
         return 0;
     }
-    qCDebug(Log_App) << "first copy, holding" << lock.Lock_Path().c_str();
+    qCDebug(Log_App) << "first copy, holding" << lock.Lock_Path().c_str() << "- listening on"
+                     << lock.Socket_Path().c_str();
 
     // Only the first parameter is ever read; Qt's own options are taken out of argv below.
     std::vector<std::string> arguments;
@@ -58,6 +69,11 @@ int main(int argc, char** argv) {
     Read_Prog_Version();
     Ini_Open();
     qCDebug(Log_App) << "configuration" << Ini_FilePath().c_str();
+    // Writes killed half-way leave their temporary files behind; only the lock's holder may
+    // tell them from writes in progress.
+    if (const std::size_t removed =
+            Remove_Leftover_Temp_Files(Data_Folder(), {Ini_FilePath(), Autostart_File()}))
+        qCDebug(Log_App) << "removed" << removed << "temporary files left by killed writes";
     int status;
     {
         QApplication app(argc, argv);

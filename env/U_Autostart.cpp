@@ -48,7 +48,7 @@ std::string Desktop_Exec_Line(const std::string& program, const std::string& arg
     return arguments.empty() ? exec : exec + " " + arguments;
 }
 
-bool Set_Autostart(bool enabled, const std::string& program) {
+bool Set_Autostart(bool enabled, const std::string& program, bool debug) {
     const std::string path = Autostart_File();
     // A line break would end the Exec value early and start a key of its own.
     if (path.empty() || program.find_first_of("\r\n") != std::string::npos)
@@ -63,7 +63,7 @@ bool Set_Autostart(bool enabled, const std::string& program) {
                               "Name=Fennatrope agent\n"
                               "Comment=Notifications and products of the Fennatrope site\n"
                               "Exec=" +
-                              Desktop_Exec_Line(program, "--hidden") +
+                              Desktop_Exec_Line(program, debug ? "Debug --hidden" : "--hidden") +
                               "\n"
                               "Icon=fennatrope-agent\n"
                               "Terminal=false\n"

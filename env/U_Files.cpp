@@ -1,14 +1,17 @@
 #include "U_Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/aio_abi.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -59,78 +62,55 @@ bool Write_File_Atomically(const std::string& link_or_file, std::string_view con
     return file.Commit();
 }
 
-// A flush handed to the kernel's asynchronous I/O (the system calls themselves: the C library
-// has no wrapper for them), which signals its end on an event descriptor.
+// A flush on a thread of its own, which reports its end on an event descriptor. The thread
+// works on copies of the descriptors: a writer that goes before the flush has ended neither
+// waits for it nor closes the file under it.
 struct T_Atomic_Write::T_Flush {
     int Event = -1;
-    std::uint64_t Id = 0;
-    bool Pending = false;
-
-    // One context for the whole process: dropping one waits for a grace period of the kernel,
-    // tens of milliseconds. 0 when the kernel offers none.
-    static aio_context_t Context() {
-        static const aio_context_t context = [] {
-            aio_context_t c = 0;
-            return ::syscall(SYS_io_setup, 16, &c) == 0 ? c : 0;
-        }();
-        return context;
-    }
-    // Flushes whose owner went before they ended; their events are taken out of the way.
-    static inline int Abandoned = 0;
-    static inline std::uint64_t Last_Id = 0;
+    std::thread Worker;
+    // The flush's errno, 0 when it succeeded; read only once the thread has been joined.
+    std::shared_ptr<int> Error = std::make_shared<int>(0);
 
     ~T_Flush() {
-        // The kernel holds on to the descriptor and the file until the flush ends.
-        if (Pending)
-            ++Abandoned;
+        if (Worker.joinable())
+            Worker.detach();
         if (Event >= 0)
             ::close(Event);
     }
 
-    // False when the kernel cannot take the flush; nothing has been started then.
+    // False when no thread can be had; nothing has been started then.
     bool Start(int fd) {
-        const aio_context_t context = Context();
-        if (!context)
-            return false;
-        if (Abandoned > 0) {
-            io_event done[16];
-            timespec now{};
-            const long n = ::syscall(SYS_io_getevents, context, 0, 16, done, &now);
-            if (n > 0)
-                Abandoned -= static_cast<int>(n);
-        }
         Event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (Event < 0)
             return false;
-        iocb request{};
-        request.aio_data = Id = ++Last_Id;
-        request.aio_fildes = static_cast<std::uint32_t>(fd);
-        request.aio_lio_opcode = IOCB_CMD_FSYNC;
-        request.aio_flags = IOCB_FLAG_RESFD;
-        request.aio_resfd = static_cast<std::uint32_t>(Event);
-        iocb* requests[1] = {&request};
-        Pending = ::syscall(SYS_io_submit, context, 1, requests) == 1;
-        return Pending;
+        const int file = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        const int done = ::fcntl(Event, F_DUPFD_CLOEXEC, 0);
+        if (file >= 0 && done >= 0) {
+            try {
+                Worker = std::thread([file, done, error = Error] {
+                    int result;
+                    while ((result = ::fsync(file)) != 0 && errno == EINTR) {
+                    }
+                    *error = result == 0 ? 0 : errno;
+                    ::close(file);
+                    const std::uint64_t one = 1;
+                    [[maybe_unused]] const ssize_t signalled = ::write(done, &one, sizeof one);
+                    ::close(done);
+                });
+                return true;
+            } catch (const std::system_error&) {
+            }
+        }
+        for (int copy : {file, done})
+            if (copy >= 0)
+                ::close(copy);
+        return false;
     }
 
     // Waits for the flush to end; its outcome as an errno value, 0 when it succeeded.
     int Wait() {
-        for (;;) {
-            io_event done{};
-            const long n = ::syscall(SYS_io_getevents, Context(), 1, 1, &done, nullptr);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n != 1) {
-                Pending = false;
-                return errno ? errno : EIO;
-            }
-            if (done.data != Id) {
-                --Abandoned;
-                continue;
-            }
-            Pending = false;
-            return done.res < 0 ? static_cast<int>(-done.res) : 0;
-        }
+        Worker.join();
+        return *Error;
     }
 };
 
@@ -142,7 +122,7 @@ T_Atomic_Write::T_Atomic_Write(const std::string& link_or_file, mode_t mode) {
     // A name of its own, not the target's name with a suffix: the target's name may already be
     // as long as a file name can be, and a longer temporary name would make every write fail.
     // In the target's folder, so that the rename stays on one file system.
-    Temp_Name = Folder_Of(Target) + "/.tmp-XXXXXX";
+    Temp_Name = Folder_Of(Target) + "/" + std::string(Temp_File_Prefix) + "XXXXXX";
     Fd = ::mkstemp(Temp_Name.data());
     if (Fd < 0) {
         Temp_Name.clear();
@@ -259,6 +239,64 @@ bool T_Atomic_Write::Commit() {
         ::close(dir);
     }
     return true;
+}
+
+namespace {
+
+// The leftovers in one folder; entries are looked at, never followed.
+std::size_t Remove_Leftovers_In(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    const int fd = ::dirfd(dir);
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        struct stat st {};
+        if (name.starts_with(Temp_File_Prefix) &&
+            ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::getuid())
+            names.emplace_back(name);
+    }
+    std::size_t removed = 0;
+    for (const std::string& name : names)
+        removed += ::unlinkat(fd, name.c_str(), 0) == 0;
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace
+
+std::size_t Remove_Leftover_Temp_Files(std::string data_folder,
+                                       const std::vector<std::string>& files) {
+    while (data_folder.size() > 1 && data_folder.back() == '/')
+        data_folder.pop_back();
+    std::vector<std::string> linked = files;
+    // A link in the data folder is one of the agent's files kept elsewhere (in a dotfile
+    // repository, say): its replacements write their temporary files beside the file it leads to.
+    // One named like a leftover is none of them.
+    if (DIR* dir = ::opendir(data_folder.c_str())) {
+        const int fd = ::dirfd(dir);
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat st {};
+            if (!std::string_view(entry->d_name).starts_with(Temp_File_Prefix) &&
+                ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                linked.push_back(data_folder + "/" + entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    std::vector<std::string> folders{data_folder};
+    for (const std::string& file : linked) {
+        std::string target;
+        if (!file.empty() && Write_Target(file, target))
+            folders.push_back(Folder_Of(target));
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    std::size_t removed = 0;
+    for (const std::string& folder : folders)
+        removed += Remove_Leftovers_In(folder);
+    return removed;
 }
 
 bool Read_Whole_File(const std::string& path, std::string& content) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 // Replaces the file at path by content: a temporary file in the same folder is written, flushed
 // to disk and renamed over the old one, so a reader (or a crash) sees the old or the new content,
@@ -31,9 +32,9 @@ public:
     // errno of the step that failed.
     bool Ok() const { return Error == 0; }
     bool Write(std::string_view piece);
-    // For a caller that waits for the disk on an event loop: hands the flush to the kernel and
-    // returns a descriptor that becomes readable once the flush has ended; -1 when the kernel
-    // cannot take it (Commit then flushes itself). The descriptor belongs to this object.
+    // For a caller that waits for the disk on an event loop: starts the flush on a thread of its
+    // own and returns a descriptor that becomes readable once the flush has ended; -1 when no
+    // thread can be had (Commit then flushes itself). The descriptor belongs to this object.
     int Start_Flush();
     // Flushes the file (or waits for the flush started above), renames it over the old one and
     // flushes the folder; false with errno set (the old file untouched) when a step failed.
@@ -60,6 +61,18 @@ private:
     bool Finish_Flush();
     void Set_Aside_Replaced();
 };
+
+// The start of every temporary file's name: a file that carries it and outlives its writer is
+// what a replacement killed before its end left behind.
+inline constexpr std::string_view Temp_File_Prefix = ".fennatrope-agent.tmp-";
+
+// Removes what killed replacements left behind: the files with Temp_File_Prefix in data_folder,
+// in the folders that the links in it lead to, and in the folders where a replacement of each of
+// files writes. Only regular files of this user's, never a link or a file behind one. A write in
+// progress elsewhere would lose its file, so only the copy that holds the single-instance lock
+// may call it. Returns how many files it removed.
+std::size_t Remove_Leftover_Temp_Files(std::string data_folder,
+                                       const std::vector<std::string>& files);
 
 // Reads the whole file; false when it cannot be opened or read.
 bool Read_Whole_File(const std::string& path, std::string& content);

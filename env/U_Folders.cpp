@@ -48,6 +48,18 @@ std::string Without_Trailing_Slashes(std::string path) {
     return path;
 }
 
+// A base folder of the XDG rules: the variable's value, else the folder below the home folder.
+std::string User_Folder(const char* variable, const char* below_home) {
+    std::string folder = Absolute_Env(variable);
+    if (folder.empty()) {
+        std::string home = Home_Folder();
+        if (home.empty())
+            return {};
+        folder = Without_Trailing_Slashes(home) + below_home;
+    }
+    return Without_Trailing_Slashes(folder);
+}
+
 } // namespace
 
 // ---- Folders ------------------------------------------------------------------------------
@@ -60,14 +72,11 @@ const std::string& Data_Folder() {
 }
 
 std::string Special_Folder() {
-    std::string config = Absolute_Env("XDG_CONFIG_HOME");
-    if (config.empty()) {
-        std::string home = Home_Folder();
-        if (home.empty())
-            return {};
-        config = Without_Trailing_Slashes(home) + "/.config";
-    }
-    return Without_Trailing_Slashes(config);
+    return User_Folder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string Cache_Folder() {
+    return User_Folder("XDG_CACHE_HOME", "/.cache");
 }
 
 void Init_Folders() {

@@ -18,6 +18,8 @@ const std::string& Data_Folder();
 // $HOME/.config (the home folder from the password database when HOME is unset); empty when
 // none of them can be determined.
 std::string Special_Folder();
+// The user's cache folder, found the same way: $XDG_CACHE_HOME, else $HOME/.cache.
+std::string Cache_Folder();
 
 // Sets Program_Folder from the running executable and Data_Folder from Special_Folder, then
 // creates a missing Data_Folder (and its parents) readable by the user alone. Creation failures

@@ -69,6 +69,8 @@ step "the desktop entry and the AppStream data"
 desktop-file-validate "$share/applications/fennatrope-agent.desktop" || fail "the desktop entry is not valid"
 metainfo=("$share"/metainfo/*.metainfo.xml)
 [[ -f ${metainfo[0]} ]] || fail "no AppStream metainfo"
+# Without --no-net it downloads every address as well: the placeholder addresses of a default
+# build never answer, and neither does anything on a machine without network.
 appstreamcli validate --no-net "${metainfo[0]}" || fail "appstreamcli rejects the metainfo"
 grep -q '<launchable type="desktop-id">fennatrope-agent.desktop</launchable>' "${metainfo[0]}" ||
     fail "the metainfo does not launch the desktop entry"
@@ -95,6 +97,11 @@ for o in $options; do
 done
 for section in ENVIRONMENT FILES; do
     grep -q "^$section" "$work/man.txt" || fail "the man page has no $section section"
+done
+# Every place the agent keeps something of the user's.
+for file in cfg.ini _notifications.txt autostart/fennatrope-agent.desktop \
+    FennatropeAgent54781023h4e9x756Mutex 'desktop keyring'; do
+    grep -qF -- "$file" "$work/man.txt" || fail "the man page does not name $file"
 done
 
 step "the scalable icon is the drawing of the bitmaps"

@@ -174,7 +174,7 @@ cfg_is_whole() {
     [[ -s $cfg ]] || fail "cfg.ini is missing or empty"
     grep -qvE '^(\[[^]]+\]|[A-Za-z_]+=.*)?\r?$' "$cfg" && fail "cfg.ini holds a torn line"
     grep -qx '\[TFennatropeAgentMain_Form\]' "$cfg" || fail "cfg.ini lost the window's section"
-    ! compgen -G "$data/*.tmp-*" >/dev/null || fail "a temporary file was left behind"
+    ! compgen -G "$data/.fennatrope-agent.tmp-*" >/dev/null || fail "a temporary file was left behind"
 }
 # Signs in with a prompt site and ends the agent: the stored user and notification file are there.
 sign_in_once() {

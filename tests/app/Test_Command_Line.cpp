@@ -2,6 +2,7 @@
 // --help and --version with no display at all, next to a running copy that must not notice.
 
 #include "U_Command_Line.h"
+#include "U_Files.h"
 #include "U_Single_Instance.h"
 
 #include "Temp_Folder.h"
@@ -54,9 +55,10 @@ class Test_Command_Line : public QObject {
     };
 
     T_Run Run_Agent(const T_Temp_Folder& temp, const QStringList& arguments,
-                    const QString& logging_rules = {}) {
+                    const QString& logging_rules = {},
+                    const QProcessEnvironment* environment = nullptr) {
         QProcess agent;
-        QProcessEnvironment env = Headless_Env(temp);
+        QProcessEnvironment env = environment ? *environment : Headless_Env(temp);
         env.remove("QT_LOGGING_RULES");
         if (!logging_rules.isEmpty())
             env.insert("QT_LOGGING_RULES", logging_rules);
@@ -78,6 +80,31 @@ class Test_Command_Line : public QObject {
         for (const char* name : {"run", "config", "home", "tmp"})
             QVERIFY(::mkdir((temp / name).c_str(), 0700) == 0);
     }
+
+    // A first copy that runs offscreen and tells where it holds the lock, until the test ends it.
+    struct T_First_Copy {
+        QProcess Process;
+        QString Err;
+        explicit T_First_Copy(const QProcessEnvironment& env) {
+            QProcessEnvironment offscreen = env;
+            offscreen.remove("QT_LOGGING_RULES");
+            offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+            Process.setProcessEnvironment(offscreen);
+            Process.start(FENNATROPE_AGENT, {"--verbose"});
+        }
+        ~T_First_Copy() {
+            Process.terminate();
+            if (!Process.waitForFinished(30000))
+                Process.kill();
+            Process.waitForFinished(5000);
+        }
+        bool Said(const QString& text) {
+            Err += QString::fromUtf8(Process.readAllStandardError());
+            return Err.contains(text);
+        }
+    };
+
+    static std::string Lock_Name() { return "FennatropeAgent54781023h4e9x756Mutex"; }
 
 private slots:
     void parse_data() {
@@ -235,6 +262,128 @@ private slots:
                  printed);
         if (!printed)
             QCOMPARE(run.Err, QString());
+    }
+
+    // Without a runtime folder of its own the lock used to lie in the shared temporary folder,
+    // where another user could make the agent's folder first; the agent then ended at once and
+    // without a word. Whatever lies there now, the agent starts, holds its lock in the user's
+    // cache folder and is woken by a second start, also where a long home folder makes the
+    // socket's path there too long to bind.
+    void startsWhereAnotherUserGotFirst_data() {
+        QTest::addColumn<QString>("squat");
+        QTest::newRow("shared folder open to all") << "open";
+        QTest::newRow("shared folder of another user") << "foreign";
+        QTest::newRow("shared folder a link") << "link";
+        QTest::newRow("runtime folder open to all") << "open runtime";
+        QTest::newRow("long home folder") << "long home";
+    }
+
+    void startsWhereAnotherUserGotFirst() {
+        QFETCH(QString, squat);
+        T_Temp_Folder temp;
+        Make_Folders(temp);
+        QProcessEnvironment env = Headless_Env(temp);
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("XDG_CACHE_HOME");
+        std::string home = temp / "home";
+        const std::string shared = temp / ("tmp/fennatrope-" + std::to_string(::getuid()));
+        if (squat == "open") {
+            QCOMPARE(::mkdir(shared.c_str(), 0777), 0);
+            QCOMPARE(::chmod(shared.c_str(), 0777), 0);
+        } else if (squat == "foreign") {
+            QCOMPARE(::mkdir(shared.c_str(), 0700), 0);
+            if (::chown(shared.c_str(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to another user");
+        } else if (squat == "link") {
+            QCOMPARE(::mkdir((temp / "other").c_str(), 0700), 0);
+            QCOMPARE(::symlink((temp / "other").c_str(), shared.c_str()), 0);
+        } else if (squat == "open runtime") {
+            QCOMPARE(::chmod((temp / "run").c_str(), 0755), 0);
+            env.insert("XDG_RUNTIME_DIR", QString::fromStdString(temp / "run"));
+        } else {
+            home = temp / (std::string(60, 'h') + "/" + std::string(60, 'o'));
+            QVERIFY(std::filesystem::create_directories(home));
+        }
+        env.insert("HOME", QString::fromStdString(home));
+        const std::string lock = home + "/.cache/fennatrope-agent/" + Lock_Name();
+        if (squat == "long home")
+            QVERIFY(lock.size() + 7 >= 108);
+
+        T_First_Copy first(env);
+        // Said once it listens for a second start.
+        QTRY_VERIFY_WITH_TIMEOUT(first.Said("fennatrope.app: platform"), 30000);
+        QVERIFY2(first.Err.contains("first copy, holding " + QString::fromStdString(lock)),
+                 qPrintable(first.Err));
+
+        const T_Run second = Run_Agent(temp, {}, {}, &env);
+        QCOMPARE(second.Status, 0);
+        QCOMPARE(second.Err, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(first.Said("woken by a second start"), 30000);
+    }
+
+    // When the lock itself cannot be had, the agent must not pass for a second start: it says
+    // why and fails, before it needs a display.
+    void anUnusableLockIsReported_data() {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cache folder a file") << "file"
+                                             << "Not a directory";
+        QTest::newRow("agent's folder a link") << "link"
+                                               << "is a symbolic link";
+        QTest::newRow("agent's folder another user's") << "foreign"
+                                                       << "belongs to another user";
+        QTest::newRow("lock a folder") << "lock folder"
+                                       << "Is a directory";
+    }
+
+    void anUnusableLockIsReported() {
+        QFETCH(QString, place);
+        QFETCH(QString, reason);
+        T_Temp_Folder temp;
+        Make_Folders(temp);
+        QProcessEnvironment env = Headless_Env(temp);
+        env.remove("XDG_RUNTIME_DIR");
+        const std::string cache = temp / "cache", folder = cache + "/fennatrope-agent";
+        env.insert("XDG_CACHE_HOME", QString::fromStdString(cache));
+        if (place == "file") {
+            QVERIFY(Write_File_Atomically(cache, ""));
+        } else if (place == "link") {
+            QVERIFY(Create_Folders(cache) && Create_Folders(temp / "other"));
+            QCOMPARE(::symlink((temp / "other").c_str(), folder.c_str()), 0);
+        } else if (place == "foreign") {
+            QVERIFY(Create_Folders(folder));
+            if (::chown(folder.c_str(), 65534, 65534) != 0)
+                QSKIP("only root can give a folder to another user");
+        } else {
+            QVERIFY(Create_Folders(folder + "/" + Lock_Name()));
+        }
+        const T_Run run = Run_Agent(temp, {}, {}, &env);
+        QCOMPARE(run.Status, 1);
+        QCOMPARE(run.Out, QString());
+        QVERIFY2(run.Err.startsWith("fennatrope-agent: cannot take the single-instance lock: "),
+                 qPrintable(run.Err));
+        QVERIFY2(run.Err.contains(reason), qPrintable(run.Err));
+    }
+
+    // Only the copy that holds the lock may take a temporary file for a leftover: a second
+    // start leaves it, the first copy removes it.
+    void leftoversGoOnlyWithTheLock() {
+        T_Temp_Folder temp;
+        Make_Folders(temp);
+        const std::string data = temp / "config/Fennatrope";
+        QVERIFY(Create_Folders(data));
+        const std::string leftover = data + "/" + std::string(Temp_File_Prefix) + "a1b2c3";
+        QVERIFY(Write_File_Atomically(leftover, "half a reply"));
+        {
+            T_Instance_Lock lock(temp / "run");
+            QVERIFY(lock.Acquire());
+            const T_Run second = Run_Agent(temp, {});
+            QCOMPARE(second.Status, 0);
+            QVERIFY(File_Exists(leftover));
+        }
+        T_First_Copy first(Headless_Env(temp));
+        QTRY_VERIFY_WITH_TIMEOUT(first.Said("first copy, holding"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!File_Exists(leftover), 30000);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "U_Single_Instance.h"
 
+#include "U_Files.h"
+
 #include "Temp_Folder.h"
 
 #include <QSignalSpy>
@@ -198,21 +200,57 @@ private slots:
         ::chmod(open_folder.c_str(), 0755);
         const char* saved = std::getenv("XDG_RUNTIME_DIR");
         std::string saved_value = saved ? saved : "";
+        const char* saved_cache = std::getenv("XDG_CACHE_HOME");
+        std::string saved_cache_value = saved_cache ? saved_cache : "";
         ::setenv("XDG_RUNTIME_DIR", open_folder.c_str(), 1);
-        std::string chosen = Runtime_Folder();
-        QVERIFY(chosen != open_folder);
-        QVERIFY(!chosen.empty());
+        ::setenv("XDG_CACHE_HOME", (temp / "cache").c_str(), 1);
+        std::string why;
+        std::string chosen = Lock_Folder(why);
+        QCOMPARE(chosen, temp / "cache/fennatrope-agent");
+        QCOMPARE(why, std::string());
         struct stat st {};
         QCOMPARE(::stat(chosen.c_str(), &st), 0);
         QCOMPARE(st.st_mode & 077, 0u);
         QCOMPARE(st.st_uid, ::getuid());
+        // A folder of the agent's that someone opened is closed again.
+        ::chmod(chosen.c_str(), 0755);
+        QCOMPARE(Lock_Folder(why), chosen);
+        QCOMPARE(::stat(chosen.c_str(), &st), 0);
+        QCOMPARE(st.st_mode & 077, 0u);
         ::setenv("XDG_RUNTIME_DIR", (temp / "").c_str(), 1);
         ::chmod(temp.Path().c_str(), 0700);
-        QCOMPARE(Runtime_Folder(), temp.Path());
+        QCOMPARE(Lock_Folder(why), temp.Path());
         if (saved)
             ::setenv("XDG_RUNTIME_DIR", saved_value.c_str(), 1);
         else
             ::unsetenv("XDG_RUNTIME_DIR");
+        if (saved_cache)
+            ::setenv("XDG_CACHE_HOME", saved_cache_value.c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+    }
+
+    // A long home folder makes the socket's path beside the lock too long to bind; each copy
+    // reaches it by a short path of its own, and the socket goes with the first copy.
+    void aLongFolderStillWakesTheFirstCopy() {
+        T_Temp_Folder temp;
+        const std::string folder = temp / (std::string(100, 'h') + "/.cache/fennatrope-agent");
+        QVERIFY(Create_Folders(folder));
+        T_Instance_Lock first(folder), second(folder);
+        QVERIFY(first.Lock_Path().size() + 7 >= sizeof sockaddr_un::sun_path);
+        QVERIFY(first.Acquire());
+        QVERIFY(!second.Acquire());
+        QCOMPARE(second.Problem(), std::string());
+        {
+            T_Activation_Listener listener;
+            QSignalSpy activated(&listener, &T_Activation_Listener::Activated);
+            QVERIFY(listener.Listen(first.Socket_Path()));
+            QVERIFY(File_Exists(first.Lock_Path() + ".socket"));
+            QVERIFY(Send_Activation(second.Socket_Path(), "token"));
+            QVERIFY(activated.wait(5000));
+            QCOMPARE(activated.front().front().toString(), QString("token"));
+        }
+        QVERIFY(!File_Exists(first.Lock_Path() + ".socket"));
     }
 };
 

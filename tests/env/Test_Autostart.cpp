@@ -74,3 +74,15 @@ TEST_F(Autostart_Test, APathThatWouldBreakTheEntryIsRefused) {
     EXPECT_FALSE(Set_Autostart(true, "/x/evil\nExec=rm -rf ~"));
     EXPECT_FALSE(Autostart_Enabled());
 }
+
+// An entry written by a copy in debug mode must start the next one in debug mode too, not the
+// production agent: "Debug" counts only as the first argument.
+TEST_F(Autostart_Test, DebugModeStartsInDebugMode) {
+    ASSERT_TRUE(Set_Autostart(true, "/opt/fennatrope-agent", true));
+    std::string text;
+    ASSERT_TRUE(Read_Whole_File(Autostart_File(), text));
+    EXPECT_NE(text.find("\nExec=\"/opt/fennatrope-agent\" Debug --hidden\n"), std::string::npos)
+        << text;
+    const std::string validate = "desktop-file-validate '" + Autostart_File() + "'";
+    EXPECT_EQ(std::system(validate.c_str()), 0);
+}

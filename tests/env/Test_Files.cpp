@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 TEST(Write_File_Atomically, ReplacesWholeAndLeavesNoTemporaryFile) {
@@ -248,4 +249,77 @@ TEST_F(Linked_File, DanglingOrLoopingLinkFailsAndWritesNothing) {
         EXPECT_EQ(Entries(Data), 1u);
         EXPECT_EQ(Entries(Repo), c.Errno == ENOENT ? 0u : 1u);
     }
+}
+
+// ---- Leftovers of killed writes ---------------------------------------------------------------
+
+namespace {
+
+// What SIGKILL leaves of writes to path: the temporary file of a write cut off half-way, and the
+// second name of a large old file that a finished write was still freeing.
+void Kill_Writers(const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Write_File_Atomically(path, std::string(2 << 20, 'o'));
+        T_Atomic_Write done(path);
+        done.Write("new");
+        done.Commit();
+        T_Atomic_Write half(path);
+        half.Write("half");
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+std::size_t Leftovers(const std::string& folder) {
+    std::size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        n += entry.path().filename().string().starts_with(Temp_File_Prefix);
+    return n;
+}
+
+} // namespace
+
+// The data folder, the repository a notification file's link leads to and the folder of another
+// file given: every leftover goes; the agent's files, other programs' files, links and what is
+// not this user's stay.
+TEST_F(Linked_File, LeftoversOfKilledWritesGoAndNothingElse) {
+    const std::string program = Temp / "program", elsewhere = Temp / "elsewhere";
+    ASSERT_TRUE(Create_Folders(program));
+    ASSERT_TRUE(Create_Folders(elsewhere));
+    const std::string cfg = Data + "/cfg.ini", notifications = Data + "/alice_notifications.txt";
+    ASSERT_TRUE(Write_File_Atomically(Repo + "/alice_notifications.txt", ""));
+    ASSERT_EQ(::symlink((Repo + "/alice_notifications.txt").c_str(), notifications.c_str()), 0);
+    for (const std::string& path : {cfg, notifications, program + "/cfg.ini"})
+        Kill_Writers(path);
+    ASSERT_EQ(Leftovers(Data) + Leftovers(Repo) + Leftovers(program), 6u);
+
+    const std::string prefix(Temp_File_Prefix);
+    // Not ours to judge: a name without the prefix, a folder, a link and the file behind it.
+    ASSERT_TRUE(Write_File_Atomically(Data + "/.tmp-a1b2c3", "older agent or other program"));
+    ASSERT_TRUE(Create_Folders(Data + "/" + prefix + "folder"));
+    ASSERT_TRUE(Write_File_Atomically(elsewhere + "/" + prefix + "victim", "kept"));
+    ASSERT_EQ(::symlink((elsewhere + "/" + prefix + "victim").c_str(),
+                        (Data + "/" + prefix + "link").c_str()),
+              0);
+    std::size_t foreign = 0;
+    const std::string not_mine = Data + "/" + prefix + "not-mine";
+    ASSERT_TRUE(Write_File_Atomically(not_mine, "another user's"));
+    if (::chown(not_mine.c_str(), 65534, 65534) == 0)
+        foreign = 1;
+    else
+        std::filesystem::remove(not_mine); // only root can make a file of another user's
+
+    EXPECT_EQ(Remove_Leftover_Temp_Files(Data + "/", {program + "/cfg.ini", Temp / "no/such"}), 6u);
+    EXPECT_EQ(Leftovers(Data), 2u + foreign);
+    EXPECT_EQ(Leftovers(Repo) + Leftovers(program), 0u);
+    EXPECT_EQ(Leftovers(elsewhere), 1u);
+    EXPECT_TRUE(File_Exists(Data + "/.tmp-a1b2c3"));
+    for (const std::string& path : {cfg, notifications, program + "/cfg.ini"}) {
+        std::string text;
+        ASSERT_TRUE(Read_Whole_File(path, text)) << path;
+        EXPECT_EQ(text, "new") << path;
+    }
+    EXPECT_TRUE(Is_Link(notifications));
 }
