@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
         Parse_Command_Line(std::vector<std::string>(argv + (argc > 0), argv + argc));
     if (Answer_Command_Line(command_line))
         return 0;
-    Start_Hidden = command_line.Hidden;
     Install_Logging(command_line.Verbose);
     qCDebug(Log_App).nospace() << "fennatrope-agent " << FENNATROPE_VERSION_TEXT << " on Qt "
                                << qVersion() << (command_line.Debug ? ", debug mode" : "");
@@ -58,6 +57,7 @@ int main(int argc, char** argv) {
     Read_Prog_Version();
     Ini_Open();
     qCDebug(Log_App) << "configuration" << Ini_FilePath().c_str();
+    Start_Hidden = Hidden_At_Start(command_line);
     int status;
     {
         QApplication app(argc, argv);
