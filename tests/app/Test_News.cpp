@@ -86,6 +86,10 @@ private slots:
             << "2|anna|hi|https://x/2;" + old << "2|anna|hello|https://x/2;" + old
             << "1 notification changed"
             << "https://x/2";
+        QTest::newRow("in another order, two edited")
+            << "3|c|t|; 2|d|u|;" + old << "1|bob|new|https://x/1; 3|c|t|; 2|d|v|https://x/2"
+            << "2 notifications changed"
+            << "https://x/1";
         QTest::newRow("two gone") << "3|c|t|; 2|d|u|;" + old << old << "2 notifications changed"
                                   << "";
         QTest::newRow("emptied") << "2|d|u|;" + old << ""
