@@ -1,6 +1,7 @@
 #include "U_Command_Line.h"
 
 #include "Build_Config.h"
+#include "U_Ini.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -125,4 +126,8 @@ bool Answer_Command_Line(const T_Command_Line& line) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
     return true;
+}
+
+bool Hidden_At_Start(const T_Command_Line& line) {
+    return line.Hidden || Ini_Read_Option(io_Start_Hidden) != 0;
 }

@@ -10,6 +10,7 @@
 #include "U_Msg_Box.h"
 #include "U_Online_Mode.h"
 #include "U_Op_Queue.h"
+#include "U_Preferences.h"
 #include "U_Qt_Event_Loop.h"
 #include "U_Shell.h"
 #include "U_Termination.h"
@@ -124,6 +125,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
 
 void TFennatropeAgentMain_Form::FormDestroy() {
     Main_Timer->stop();
+    delete Preferences;
     Online_Mode.OnChange = nullptr;
     // The exchange in flight, if any, is abandoned before what it works on goes.
     delete Ops;
@@ -279,6 +281,19 @@ void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
         QMessageBox::warning(
             this, QString::fromUtf8(Application_Title()),
             tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
+}
+
+void TFennatropeAgentMain_Form::Preferences_AExecute() {
+    if (!Preferences) {
+        // Owned by no window, like the About box: it shows also while the window is hidden.
+        Preferences = new T_Preferences_Dialog(Autostart_A, Keyring_A);
+        Preferences->setAttribute(Qt::WA_DeleteOnClose);
+        connect(Preferences, &T_Preferences_Dialog::Applied, this,
+                &TFennatropeAgentMain_Form::Apply_Preferences);
+    }
+    Preferences->show();
+    Preferences->raise();
+    Preferences->activateWindow();
 }
 
 bool TFennatropeAgentMain_Form::eventFilter(QObject* watched, QEvent* event) {

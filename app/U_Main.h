@@ -10,8 +10,11 @@
 #include "U_TrayIcon.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
+#include <QTime>
 
 #include <memory>
 #include <string>
@@ -26,6 +29,7 @@ class QTimer;
 class QTreeView;
 class QWidget;
 class TLogin_Frame;
+class T_Preferences_Dialog;
 class T_Notifications_Model;
 class T_Op_Queue;
 class T_RSS_Model;
@@ -57,6 +61,7 @@ public:
     QAction* N1 = nullptr;
     QAction* RefreshA1 = nullptr;
     QAction* AutostartA1 = nullptr;
+    QAction* PreferencesA1 = nullptr;
     QAction* AboutA2 = nullptr;
     QAction* N3 = nullptr;
     QAction* CloseA1 = nullptr;
@@ -69,6 +74,7 @@ public:
     QAction* N4 = nullptr;
     QAction* Keyring1 = nullptr;
     QAction* Autostart1 = nullptr;
+    QAction* Preferences1 = nullptr;
     QAction* FullExitA1 = nullptr;
     // Exit in the window's own menu, for desktops without a notification area.
     QAction* ExitA1 = nullptr;
@@ -88,6 +94,8 @@ public:
     QAction* Autostart_A = nullptr;
     // The password lives in the desktop keyring instead of cfg.ini.
     QAction* Keyring_A = nullptr;
+    // The Preferences dialog (Ctrl+,).
+    QAction* Preferences_A = nullptr;
 
     // ---- Members that are not components ----
     TExtTrayIcon* Tray_Icon = nullptr;
@@ -100,10 +108,12 @@ public:
     void UpdateView();
     void ShowAgentWindow();
     void AppMinimize();
-    void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind);
+    // A balloon replaces only the one of its own topic still showing.
+    void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind,
+                     TExtTrayIcon::T_Balloon_Topic topic);
     // The same with a body (plain text) and a page for the notification's Open action.
     void Show_Balloon(const QString& text, const QString& body, TExtTrayIcon::TBalloonFlags kind,
-                      const QString& open_url);
+                      const QString& open_url, TExtTrayIcon::T_Balloon_Topic topic);
 
     // ---- The refresh cycle ----
     // One tick; returns when it has ended (the timer itself starts ticks without waiting).
@@ -112,6 +122,8 @@ public:
     void Show_Notifications(std::shared_ptr<const T_Notification_Array> records);
     void FillNotifications();
     void OnlineModeChange();
+    // The preferences in cfg.ini have changed: the status line and the timer follow at once.
+    void Apply_Preferences();
 
     // ---- Handlers ----
     void Restore_AExecute();
@@ -123,6 +135,8 @@ public:
     void Refresh_AExecute();
     void Autostart_AExecute(bool checked);
     void Keyring_AExecute(bool checked);
+    // Shows the Preferences dialog, or brings the open one to the front.
+    void Preferences_AExecute();
     // The login panel's Login with the pair typed; returns once the sign-in has ended.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
@@ -162,6 +176,7 @@ private:
     T_Task<> Tick();
     T_Task<> PollProducts();
     void UpdateStatus();
+    void Write_Status_Line(std::int32_t interval);
     T_Task<T_Refresh_Result> PollNotifications();
     // The notification file could not be written: told once per cause.
     void Tell_Store_Failure();
@@ -206,6 +221,10 @@ private:
     int Unseen = 0;
     QDateTime Last_Success;
     QDateTime Next_Try;
+    // The time the status line shows, and since when the timer counts down to the next tick.
+    QTime Status_Time;
+    QElapsedTimer Timer_Started;
+    QPointer<T_Preferences_Dialog> Preferences;
     // Why the agent is offline, from the step that found it so.
     T_Failure_Reason Offline_Reason;
 };

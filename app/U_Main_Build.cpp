@@ -150,6 +150,11 @@ void TFennatropeAgentMain_Form::Build_Components() {
                              &TFennatropeAgentMain_Form::Autostart_AExecute);
     Keyring_A = make_check("Keyring_A", tr("Keep the password in the desktop keyring"),
                            &TFennatropeAgentMain_Form::Keyring_AExecute);
+    Preferences_A = make_action("Preferences_A", "File", tr("Preferences\u2026"),
+                                &TFennatropeAgentMain_Form::Preferences_AExecute);
+    Preferences_A->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    Preferences_A->setShortcutContext(Qt::WindowShortcut);
+    addAction(Preferences_A);
     // Ctrl+Q ends the program from the window whatever the desktop offers.
     Exit_A->setShortcut(QKeySequence::Quit);
     Exit_A->setShortcutContext(Qt::WindowShortcut);
@@ -168,13 +173,16 @@ void TFennatropeAgentMain_Form::Build_Components() {
     N4 = Make_Separator("N4", File1);
     Keyring1 = Make_Item("Keyring1", Keyring_A, File1);
     Autostart1 = Make_Item("Autostart1", Autostart_A, File1);
+    Preferences1 = Make_Item("Preferences1", Preferences_A, File1);
+    Preferences1->setShortcut(Preferences_A->shortcut());
+    Preferences1->setShortcutContext(Qt::WidgetShortcut);
     FullExitA1 = Make_Item("FullExitA1", Full_Exit_A, File1);
     ExitA1 = Make_Item("ExitA1", Exit_A, File1);
     // Shows the shortcut; Exit_A itself answers it.
     ExitA1->setShortcut(Exit_A->shortcut());
     ExitA1->setShortcutContext(Qt::WidgetShortcut);
-    File1->addActions(
-        {Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, FullExitA1, ExitA1});
+    File1->addActions({Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, Preferences1,
+                       FullExitA1, ExitA1});
     // Without a notification area the tray menu's Exit cannot be reached: the window offers it.
     connect(File1, &QMenu::aboutToShow, this,
             [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
@@ -191,10 +199,12 @@ void TFennatropeAgentMain_Form::Build_Components() {
     N1 = Make_Separator("N1", TrayPopupMenu);
     RefreshA1 = Make_Item("RefreshA1", Refresh_A, TrayPopupMenu);
     AutostartA1 = Make_Item("AutostartA1", Autostart_A, TrayPopupMenu);
+    PreferencesA1 = Make_Item("PreferencesA1", Preferences_A, TrayPopupMenu);
     AboutA2 = Make_Item("AboutA2", About_A, TrayPopupMenu);
     N3 = Make_Separator("N3", TrayPopupMenu);
     CloseA1 = Make_Item("CloseA1", Exit_A, TrayPopupMenu);
-    TrayPopupMenu->addActions({RestoreA1, N1, RefreshA1, AutostartA1, AboutA2, N3, CloseA1});
+    TrayPopupMenu->addActions(
+        {RestoreA1, N1, RefreshA1, AutostartA1, PreferencesA1, AboutA2, N3, CloseA1});
     TrayPopupMenu->setDefaultAction(RestoreA1);
 
     auto* central = new QWidget(this);

@@ -6,11 +6,13 @@
 
 #include "U_Contrast.h"
 #include "U_Failure_Text.h"
+#include "U_Ini.h"
 #include "U_List_Models.h"
 #include "U_Logging.h"
 #include "U_Login_Frame.h"
 #include "U_Msg.h"
 #include "U_Msg_Box.h"
+#include "U_News.h"
 #include "U_Online_Mode.h"
 #include "U_Op_Queue.h"
 #include "U_Qt_Event_Loop.h"
@@ -29,9 +31,6 @@
 namespace {
 
 const char* const Agent_Title = "Fennatrope agent";
-
-// The longest text of a notification's body; desktops cut more anyway.
-constexpr qsizetype Body_Chars = 160;
 
 // Kinds of the exchanges in the queue: ticks are not queued twice.
 enum T_Op_Kind : int { op_Sign = 0, op_Tick = 1 };
@@ -116,6 +115,9 @@ T_Task<> TFennatropeAgentMain_Form::Tick() {
 
 T_Task<> TFennatropeAgentMain_Form::PollProducts() {
     T_Slicer slicer(&Qt_Event_Loop());
+    // A read that rebuilds the list starts a new one: this stays the list of before.
+    std::shared_ptr<const T_RSS_Array> before;
+    RSS_Reader->Get_Items(before);
     T_Task<T_Refresh_Result> read = RSS_Reader->Read();
     const T_Refresh_Result result = co_await read;
     // The read's last slice and the window's update go to separate passes of the loop.
@@ -132,9 +134,12 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         RSS_Model->Clear();
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
-        RSS_Model->Set_Records(std::move(items));
-        if (!Online_Mode.First_Set)
-            ShowBalloon(Utf8(tr("New data!")), TExtTrayIcon::bfNone);
+        RSS_Model->Set_Records(items);
+        if (!Online_Mode.First_Set && items && Ini_Read_Option(io_Announce_Products)) {
+            const T_News news = Products_News(*items, before.get());
+            Show_Balloon(tr("New data!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
+                         TExtTrayIcon::T_Balloon_Topic::Products);
+        }
         Online_Mode.Set_Online(true);
         break;
     }
@@ -151,9 +156,17 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
 
 void TFennatropeAgentMain_Form::UpdateStatus() {
     Connecting = false;
+    Status_Time = QTime::currentTime();
     const std::int32_t interval = Refresh_Interval();
+    Write_Status_Line(interval);
+    Main_Timer->setInterval(interval);
+    Timer_Started.start();
+    Next_Try = QDateTime::currentDateTime().addMSecs(interval);
+}
+
+void TFennatropeAgentMain_Form::Write_Status_Line(std::int32_t interval) {
     const QString seconds = QString::number(interval / 1000);
-    const QString time = Long_Time_Text(QTime::currentTime());
+    const QString time = Long_Time_Text(Status_Time);
     QString text = (Online_Mode.Online ? tr("Online (%1 sec. refresh) %2")
                                        : tr("Offline (%1 sec. refresh) %2"))
                        .arg(seconds, time);
@@ -169,8 +182,27 @@ void TFennatropeAgentMain_Form::UpdateStatus() {
     p.setColor(QPalette::WindowText,
                Readable_On(palette().color(QPalette::WindowText), background));
     Status_L->setPalette(p);
-    Main_Timer->setInterval(interval);
-    Next_Try = QDateTime::currentDateTime().addMSecs(interval);
+}
+
+void TFennatropeAgentMain_Form::Apply_Preferences() {
+    const std::int32_t interval = Refresh_Interval();
+    // The status line names the interval in use, beside the time of the last refresh.
+    if (!Connecting && Status_Time.isValid())
+        Write_Status_Line(interval);
+    // The next tick comes the new interval after the timer last started, at the end of the last
+    // tick's product step; at once when that moment has passed.
+    const qint64 since = Timer_Started.isValid() ? Timer_Started.elapsed() : 0;
+    const qint64 left = std::max<qint64>(interval - since, 0);
+    Next_Try = QDateTime::currentDateTime().addMSecs(left);
+    if (left == 0) {
+        Main_Timer->start(interval);
+        if (!Exiting)
+            Queue_Tick();
+    } else {
+        // The tick's status step sets the whole interval again.
+        Main_Timer->start(static_cast<int>(left));
+    }
+    Update_Tray_Status();
 }
 
 T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
@@ -267,26 +299,36 @@ void TFennatropeAgentMain_Form::FillNotifications() {
 }
 
 void TFennatropeAgentMain_Form::OnlineModeChange() {
-    if (Online_Mode.Online)
-        ShowBalloon(Utf8(tr("Online")), TExtTrayIcon::bfNone);
+    constexpr auto topic = TExtTrayIcon::T_Balloon_Topic::Connection;
+    const bool online = Online_Mode.Online;
+    if (!Ini_Read_Option(online ? io_Announce_Online : io_Announce_Offline)) {
+        // Unannounced, the state still ends what the other one said.
+        Tray_Icon->Withdraw_Notification(topic);
+        return;
+    }
+    if (online)
+        ShowBalloon(Utf8(tr("Online")), TExtTrayIcon::bfNone, topic);
     else
-        ShowBalloon(Utf8(tr("Offline")), TExtTrayIcon::bfWarning);
+        ShowBalloon(Utf8(tr("Offline")), TExtTrayIcon::bfWarning, topic);
 }
 
 void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
-                                            TExtTrayIcon::TBalloonFlags kind) {
-    Show_Balloon(QString::fromUtf8(text), {}, kind, {});
+                                            TExtTrayIcon::TBalloonFlags kind,
+                                            TExtTrayIcon::T_Balloon_Topic topic) {
+    Show_Balloon(QString::fromUtf8(text), {}, kind, {}, topic);
 }
 
 void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString& body,
                                              TExtTrayIcon::TBalloonFlags kind,
-                                             const QString& open_url) {
+                                             const QString& open_url,
+                                             TExtTrayIcon::T_Balloon_Topic topic) {
     Tray_Icon->BalloonHint = text;
     Tray_Icon->BalloonFlags = kind;
     Tray_Icon->BalloonTitle = Agent_Title;
+    Tray_Icon->BalloonTimeout = Ini_Read_Option(io_Notification_Time) * 1000;
     // A desktop notification wherever the desktop has a service for them, so that its
     // do-not-disturb applies; Qt's own balloon only where there is none.
-    Tray_Icon->Show_Notification(text, body, kind, open_url);
+    Tray_Icon->Show_Notification(text, body, kind, open_url, topic);
 }
 
 // ---- What the tray icon tells -----------------------------------------------------------
@@ -295,33 +337,12 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
     const std::shared_ptr<const T_Notification_Array>& before) {
     const auto now = API_Module->Get_Notifications();
     const std::vector<std::int32_t> now_ids = Sorted_Ids(*now);
-    // Usually a few ids are new, or none: only the records that hold one are looked up.
-    const std::vector<std::int32_t> fresh =
-        Ids_Not_In(now_ids, before ? Sorted_Ids(*before) : Seen_Ids);
-    std::vector<const T_Notification_Record*> arrived;
-    if (!fresh.empty())
-        for (const T_Notification_Record& r : *now)
-            if (Has_Id(fresh, r.Id))
-                arrived.push_back(&r);
-
-    QString body;
-    QString open_url;
-    if (!arrived.empty()) {
-        // The site lists the newest first.
-        const T_Notification_Record& newest = *arrived.front();
-        QString line = Site_Text(newest.Msg_Txt).simplified();
-        const QString sender = Site_Text(newest.Sender).simplified();
-        if (!sender.isEmpty())
-            line = sender + ": " + line;
-        if (line.size() > Body_Chars)
-            line = line.left(Body_Chars - 1) + u'\u2026';
-        body = line;
-        if (arrived.size() > 1)
-            body += "\n" + tr("and %1 more").arg(arrived.size() - 1);
-        if (Is_Web_Address(newest.Absolute_Url))
-            open_url = QString::fromUtf8(newest.Absolute_Url);
+    if (Ini_Read_Option(io_Announce_Notifications)) {
+        const T_News news =
+            Notifications_News(*now, before ? Sorted_Ids(*before) : Seen_Ids, before.get());
+        Show_Balloon(tr("New notification!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
+                     TExtTrayIcon::T_Balloon_Topic::Notifications);
     }
-    Show_Balloon(tr("New notification!"), body, TExtTrayIcon::bfNone, open_url);
 
     if (isVisible() && !isMinimized()) {
         Mark_Seen();

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -99,6 +100,15 @@ QString Web_Page(const QString& text) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? text : QString();
 }
 
+std::size_t Index_Of(TExtTrayIcon::T_Balloon_Topic topic) {
+    return static_cast<std::size_t>(topic);
+}
+
+// Qt's balloon lists the topics still showing in this order: what needs the user most first.
+constexpr TExtTrayIcon::T_Balloon_Topic Topics_By_Importance[] = {
+    TExtTrayIcon::T_Balloon_Topic::Notifications, TExtTrayIcon::T_Balloon_Topic::Products,
+    TExtTrayIcon::T_Balloon_Topic::Connection};
+
 // A service that reads markup would take "<b>" in a sender's text for bold, and one that does
 // not shows entities as they are: escape only for the first kind.
 QString Body_Text(const QString& text, bool markup) {
@@ -143,9 +153,11 @@ TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
 }
 
 TExtTrayIcon::~TExtTrayIcon() {
-    // Like Qt's balloon, ours goes with the icon: a click on it could reach nobody.
-    if (Notifications && Own_Notifications.contains(Last_Notification_Id))
-        Notifications->CloseNotification(Last_Notification_Id);
+    // Like Qt's balloon, ours go with the icon: a click on them could reach nobody.
+    if (Notifications)
+        for (uint id : Topic_Ids)
+            if (id != 0)
+                Notifications->CloseNotification(id);
 }
 
 bool TExtTrayIcon::Tray_Available() {
@@ -163,10 +175,11 @@ void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
 }
 
 void TExtTrayIcon::ShowBalloonHint() {
-    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, {}, {}};
+    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, {}, {}, BalloonTopic};
     Last = balloon;
     emit BalloonShown(balloon);
-    const T_Post post{balloon.Title, balloon.Hint, balloon.Flags, {}};
+    const T_Post post{
+        balloon.Title, balloon.Hint, balloon.Flags, {}, BalloonTopic, std::max(BalloonTimeout, 0)};
     if (Route == T_Balloon_Route::Qt_Balloon)
         Show_Qt_Balloon(post);
     else
@@ -174,32 +187,65 @@ void TExtTrayIcon::ShowBalloonHint() {
 }
 
 void TExtTrayIcon::Show_Notification(const QString& summary, const QString& body,
-                                     TBalloonFlags kind, const QString& open_url) {
-    const T_Balloon balloon{App_Name, summary, kind, body, Web_Page(open_url)};
+                                     TBalloonFlags kind, const QString& open_url,
+                                     T_Balloon_Topic topic) {
+    const T_Balloon balloon{App_Name, summary, kind, body, Web_Page(open_url), topic};
     Last = balloon;
     emit BalloonShown(balloon);
-    const T_Post post{summary, body, kind, balloon.Open_Url};
+    const T_Post post{summary, body, kind, balloon.Open_Url, topic, std::max(BalloonTimeout, 0)};
     if (Notifications)
         Send_To_Service(post);
     else
         Show_Qt_Balloon(post);
 }
 
+void TExtTrayIcon::Withdraw_Notification(T_Balloon_Topic topic) {
+    std::erase_if(Waiting_Posts, [topic](const T_Post& p) { return p.Topic == topic; });
+    Qt_Parts[Index_Of(topic)].reset();
+    uint& id = Topic_Ids[Index_Of(topic)];
+    if (Notifications && id != 0)
+        Notifications->CloseNotification(id);
+    id = 0;
+}
+
 void TExtTrayIcon::Show_Qt_Balloon(const T_Post& post) {
-    // Qt's balloon has a title line of its own: the program's name, unless there is a body.
-    if (post.Body.isEmpty())
-        showMessage(App_Name, post.Summary, Message_Icon(post.Flags), BalloonTimeout);
-    else
-        showMessage(post.Summary, post.Body, Message_Icon(post.Flags), BalloonTimeout);
+    // One balloon at a time: a burst of news would leave only its last one to be seen. The
+    // topics whose time is not up share the balloon instead, under the program's name.
+    Qt_Parts[Index_Of(post.Topic)] =
+        T_Qt_Part{post, post.Timeout > 0 ? QDeadlineTimer(post.Timeout)
+                                         : QDeadlineTimer(QDeadlineTimer::Forever)};
+    QStringList lines;
+    TBalloonFlags flags = bfNone;
+    qint64 stays = 0;
+    for (T_Balloon_Topic topic : Topics_By_Importance) {
+        std::optional<T_Qt_Part>& part = Qt_Parts[Index_Of(topic)];
+        if (part && part->Until.hasExpired())
+            part.reset();
+        if (!part)
+            continue;
+        lines << part->Post.Summary;
+        if (!part->Post.Body.isEmpty())
+            lines << part->Post.Body;
+        // The most serious icon of them, and long enough for the longest.
+        flags = std::max(flags, part->Post.Flags);
+        if (stays >= 0)
+            stays = part->Until.isForever() ? -1 : std::max(stays, part->Until.remainingTime());
+    }
+    // Qt keeps a balloon given no time until it is clicked.
+    const int timeout = stays < 0 ? 0 : static_cast<int>(std::max<qint64>(stays, 1));
+    Last_Qt = T_Qt_Balloon{App_Name, lines.join(u'\n'), timeout};
+    showMessage(App_Name, Last_Qt->Message, Message_Icon(flags), timeout);
 }
 
 void TExtTrayIcon::Send_To_Service(const T_Post& post) {
-    if (Notify_In_Flight)
-        Waiting_Post = post;
-    else if (!Body_Markup)
+    if (Notify_In_Flight) {
+        std::erase_if(Waiting_Posts, [&post](const T_Post& p) { return p.Topic == post.Topic; });
+        Waiting_Posts.push_back(post);
+    } else if (!Body_Markup) {
         Ask_Capabilities(post);
-    else
+    } else {
         Post_Notification(post);
+    }
 }
 
 void TExtTrayIcon::Ask_Capabilities(const T_Post& post) {
@@ -229,8 +275,8 @@ void TExtTrayIcon::Post_Notification(const T_Post& post) {
     // notifications (do not disturb, sounds) and show its name and icon.
     const QVariantMap hints{{QStringLiteral("desktop-entry"), Desktop_Entry}};
     const QDBusPendingCall pending = Notifications->Notify(
-        App_Name, Last_Notification_Id, Notification_Icon(post.Flags), post.Summary,
-        Body_Text(post.Body, Body_Markup.value_or(false)), actions, hints, BalloonTimeout);
+        App_Name, Topic_Ids[Index_Of(post.Topic)], Notification_Icon(post.Flags), post.Summary,
+        Body_Text(post.Body, Body_Markup.value_or(false)), actions, hints, post.Timeout);
     Notify_In_Flight = true;
     auto* call = new QDBusPendingCallWatcher(pending, this);
     connect(call, &QDBusPendingCallWatcher::finished, this,
@@ -246,18 +292,23 @@ void TExtTrayIcon::Notify_Finished(QDBusPendingCallWatcher* call, const T_Post& 
         Body_Markup.reset();
         Show_Qt_Balloon(post);
     } else {
-        Last_Notification_Id = reply.value();
-        Own_Notifications.insert(Last_Notification_Id, post.Open_Url);
-        emit NotificationPosted(Last_Notification_Id);
+        const uint id = reply.value();
+        // A service that reuses ids may have given this one's to another topic's closed one.
+        for (uint& topic_id : Topic_Ids)
+            if (topic_id == id)
+                topic_id = 0;
+        Topic_Ids[Index_Of(post.Topic)] = id;
+        Own_Notifications.insert(id, post.Open_Url);
+        emit NotificationPosted(id);
     }
     Request_Done();
 }
 
 void TExtTrayIcon::Request_Done() {
     Notify_In_Flight = false;
-    if (Waiting_Post) {
-        const T_Post next = std::move(*Waiting_Post);
-        Waiting_Post.reset();
+    if (!Waiting_Posts.empty()) {
+        const T_Post next = std::move(Waiting_Posts.front());
+        Waiting_Posts.erase(Waiting_Posts.begin());
         Send_To_Service(next);
     }
 }
@@ -276,12 +327,18 @@ void TExtTrayIcon::Notification_Closed(uint id, uint reason) {
     Q_UNUSED(reason);
     // The service may give the id to another program's notification next.
     Own_Notifications.remove(id);
+    for (uint& topic_id : Topic_Ids)
+        if (topic_id == id)
+            topic_id = 0;
 }
 
 void TExtTrayIcon::Qt_Message_Clicked() {
     // On the notification-service route Qt hears other programs' clicks; ours come by id.
     if (Route != T_Balloon_Route::Qt_Balloon)
         return;
+    // The user has seen what the balloon said.
+    for (std::optional<T_Qt_Part>& part : Qt_Parts)
+        part.reset();
     Balloon_Click_Pending = true;
     QMetaObject::invokeMethod(
         this,

@@ -1,13 +1,16 @@
 // The agent's icon in the notification area, with balloons that report their own clicks.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QDBusPendingCallWatcher;
 class T_Notifications_Proxy;
@@ -23,6 +26,10 @@ public:
     // told apart by id. Qt_Balloon: QSystemTrayIcon::showMessage and its messageClicked.
     enum class T_Balloon_Route { Qt_Balloon, Notification_Service };
 
+    // What a balloon is about. The desktop shows at most one of the agent's notifications per
+    // topic: a new one replaces the one of its own topic still showing and leaves the others.
+    enum class T_Balloon_Topic : std::uint8_t { Connection = 0, Products = 1, Notifications = 2 };
+
     // What was asked for. A notification of Show_Notification has the program's name as Title,
     // its summary as Hint and its content in Body and Open_Url.
     struct T_Balloon {
@@ -32,6 +39,14 @@ public:
         QString Body;
         // The page the Open action opens; empty when the address given was not a web page.
         QString Open_Url;
+        T_Balloon_Topic Topic = T_Balloon_Topic::Connection;
+    };
+
+    // What Qt's own balloon was given to show.
+    struct T_Qt_Balloon {
+        QString Title;
+        QString Message;
+        int Timeout = 0;
     };
 
     // Shows the program icon (Program_Icon) until the owner sets another one. Not yet visible.
@@ -41,22 +56,33 @@ public:
     QString BalloonTitle;
     QString BalloonHint;
     TBalloonFlags BalloonFlags = bfNone;
-    // How long a balloon stays, in milliseconds, unless the user closes or clicks it.
+    // How long a balloon stays, in milliseconds, unless the user closes or clicks it; 0: until
+    // the user dismisses it.
     int BalloonTimeout = 3000;
+    // The topic of the balloons of ShowBalloonHint.
+    T_Balloon_Topic BalloonTopic = T_Balloon_Topic::Connection;
 
-    // Shows BalloonTitle, BalloonHint and BalloonFlags as a balloon; it replaces the one still
-    // showing. Works without a tray too, when a notification service answers.
+    // Shows BalloonTitle, BalloonHint and BalloonFlags as a balloon; it replaces the one of
+    // BalloonTopic still showing. Works without a tray too, when a notification service answers.
     void ShowBalloonHint();
 
     // Shows a desktop notification from the program: summary is the short news ("New
     // notification!", "Offline"), body plain text (markup characters are shown as they are).
     // When open_url is an absolute http or https address the notification offers an "Open"
     // action that opens it in the browser; a click on the notification itself raises
-    // OnBalloonClick. It replaces the agent's notification still showing. It goes to the
-    // desktop's notification service whenever one answers, also with an XEmbed tray, so that the
-    // desktop's do-not-disturb applies; only without one is it Qt's balloon.
+    // OnBalloonClick. It replaces the agent's notification of its topic still showing. It goes
+    // to the desktop's notification service whenever one answers, also with an XEmbed tray, so
+    // that the desktop's do-not-disturb applies; only without one is it Qt's balloon, which shows
+    // one balloon at a time: there, the topics still showing share it, the most important first.
+    // Asked for while the service has not answered the one before, it waits; a newer one of its
+    // topic takes its place, and none of another topic is lost.
     void Show_Notification(const QString& summary, const QString& body, TBalloonFlags kind,
-                           const QString& open_url = {});
+                           const QString& open_url = {},
+                           T_Balloon_Topic topic = T_Balloon_Topic::Notifications);
+
+    // Takes back the notification of a topic whose news no longer holds ("Offline" once the site
+    // answers again), and one still waiting to be shown.
+    void Withdraw_Notification(T_Balloon_Topic topic);
 
     // Shows the agent's state on the icon: grey while offline, and a badge counting the
     // notifications the user has not seen yet (none for 0 or less, "99+" beyond 99). The icon is
@@ -74,6 +100,9 @@ public:
     // Test seam: the last balloon asked for by ShowBalloonHint or Show_Notification, whatever the
     // desktop made of it.
     std::optional<T_Balloon> Last_Balloon() const { return Last; }
+
+    // Test seam: what Qt's own balloon was last given, on either route.
+    std::optional<T_Qt_Balloon> Last_Qt_Balloon() const { return Last_Qt; }
 
     // Test seam: how many icons Set_Status has drawn.
     int Icon_Redraws() const { return Redraws; }
@@ -97,6 +126,14 @@ private:
         QString Body;
         TBalloonFlags Flags = bfNone;
         QString Open_Url;
+        T_Balloon_Topic Topic = T_Balloon_Topic::Connection;
+        // How long it stays, in milliseconds; 0: until dismissed.
+        int Timeout = 0;
+    };
+    // A topic's part of Qt's balloon, and until when it belongs there.
+    struct T_Qt_Part {
+        T_Post Post;
+        QDeadlineTimer Until;
     };
 
     void Notification_Action(uint id, const QString& action_key);
@@ -112,6 +149,9 @@ private:
 
     T_Balloon_Route Route = T_Balloon_Route::Qt_Balloon;
     std::optional<T_Balloon> Last;
+    std::optional<T_Qt_Balloon> Last_Qt;
+    // Qt's balloon: the topics it shows, until each one's time is up or the balloon is clicked.
+    std::array<std::optional<T_Qt_Part>, 3> Qt_Parts;
 
     // What the icon shows; every change costs a drawing and, on a D-Bus tray, a message to the
     // host, so counts that look the same ("99+") draw nothing.
@@ -125,11 +165,14 @@ private:
     QElapsedTimer Since_Accepted_Click;
 
     // Notification service: one request at a time, so that each one can name the notification
-    // it replaces; a balloon asked for meanwhile waits, and a newer one takes its place.
+    // it replaces; balloons asked for meanwhile wait in the order asked, one per topic, the
+    // newest of each.
     T_Notifications_Proxy* Notifications = nullptr;
     bool Notify_In_Flight = false;
-    std::optional<T_Post> Waiting_Post;
-    uint Last_Notification_Id = 0;
+    std::vector<T_Post> Waiting_Posts;
+    // Per topic, the service's id of our notification still open; 0 for none. Only an open one
+    // is replaced: the service may give a closed one's id to another program's notification.
+    std::array<uint, 3> Topic_Ids{};
     // Whether the service reads the body as markup; asked once, before the first notification.
     std::optional<bool> Body_Markup;
     // Ours that are still open, with the page of their Open action. The service reports the

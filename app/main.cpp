@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
         Parse_Command_Line(std::vector<std::string>(argv + (argc > 0), argv + argc));
     if (Answer_Command_Line(command_line))
         return 0;
-    Start_Hidden = command_line.Hidden;
     Install_Logging(command_line.Verbose);
     qCDebug(Log_App).nospace() << "fennatrope-agent " << FENNATROPE_VERSION_TEXT << " on Qt "
                                << qVersion() << (command_line.Debug ? ", debug mode" : "");
@@ -74,6 +73,7 @@ int main(int argc, char** argv) {
     if (const std::size_t removed =
             Remove_Leftover_Temp_Files(Data_Folder(), {Ini_FilePath(), Autostart_File()}))
         qCDebug(Log_App) << "removed" << removed << "temporary files left by killed writes";
+    Start_Hidden = Hidden_At_Start(command_line);
     int status;
     {
         QApplication app(argc, argv);

@@ -145,6 +145,19 @@ const std::array<T_Ini_Item, 4> Ini_Items = {{
     {is_Curr_user, "Email", ""},
 }};
 
+// The intervals' defaults are the built-in ones outside debug mode; at least 15 s, so that a
+// typing slip cannot make the agent poll the site every second.
+const std::array<T_Ini_Option, 8> Ini_Options = {{
+    {"Refresh_Interval", 60, 15, 86400},
+    {"Offline_Interval", 120, 15, 86400},
+    {"Announce_Notifications", 1, 0, 1},
+    {"Announce_Products", 1, 0, 1},
+    {"Announce_Online", 1, 0, 1},
+    {"Announce_Offline", 1, 0, 1},
+    {"Notification_Time", 3, 0, 3600},
+    {"Start_Hidden", 0, 0, 1},
+}};
+
 E_Ini_Write::E_Ini_Write(const std::string& path)
     : std::runtime_error(Fill_Args(Translate("Ini", "Unable to write to %1"), {path})) {}
 
@@ -264,6 +277,32 @@ void Ini_WriteItem(T_Ini_Item_Index index, std::string_view value) {
 
 void Ini_EraseSection(T_Ini_Section index) {
     Modify({{Ini_Sections.at(index), {}, {}}});
+}
+
+// ---- The agent's own options ------------------------------------------------------------
+
+std::optional<int> Ini_Read_Option_Set(T_Ini_Option_Index index) {
+    const T_Ini_Option& option = Ini_Options.at(index);
+    const std::string text = Ini_Read_String(Ini_Sections.at(is_Options), option.Key, "");
+    const std::optional<int> value = Ini_Parse_Integer(text);
+    if (!value || *value < option.Min || *value > option.Max)
+        return std::nullopt;
+    return value;
+}
+
+int Ini_Read_Option(T_Ini_Option_Index index) {
+    return Ini_Read_Option_Set(index).value_or(Ini_Options.at(index).Default);
+}
+
+void Ini_Write_Options(const std::vector<std::pair<T_Ini_Option_Index, int>>& values) {
+    std::vector<T_Change> changes;
+    changes.reserve(values.size());
+    for (const auto& [index, value] : values) {
+        const T_Ini_Option& option = Ini_Options.at(index);
+        changes.push_back({Ini_Sections.at(is_Options), option.Key,
+                           std::to_string(std::clamp(value, option.Min, option.Max))});
+    }
+    Modify(changes);
 }
 
 // ---- Window placement -------------------------------------------------------------------

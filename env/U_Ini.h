@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // ---- Folders ------------------------------------------------------------------------------
 
@@ -43,8 +45,6 @@ enum T_Ini_Item_Index : std::uint8_t { ii_Login = 0, ii_PW = 1, ii_Nickname = 2,
 extern const std::array<const char*, 3> Ini_Sections;
 extern const std::array<T_Ini_Item, 4> Ini_Items;
 
-// ---- The open configuration -------------------------------------------------------------
-
 // Raised by a write or erase that the file system refuses: "Unable to write to <full path>".
 class E_Ini_Write : public std::runtime_error {
 public:
@@ -78,6 +78,42 @@ void Ini_Delete_Key(std::string_view section, std::string_view key);
 
 // Decimal, or hexadecimal after "0x", "0X" or "$", with an optional sign; nothing else.
 std::optional<int> Ini_Parse_Integer(std::string_view text);
+
+// ---- The agent's own options, in [Options] ----------------------------------------------
+
+enum T_Ini_Option_Index : std::uint8_t {
+    // Seconds between two refreshes while online, and while offline. Unset, the built-in
+    // intervals apply, which differ in debug mode; set, the value holds in every mode.
+    io_Refresh_Interval = 0,
+    io_Offline_Interval = 1,
+    // 0 or 1: whether "New notification!", "New data!", "Online" and "Offline" are shown.
+    io_Announce_Notifications = 2,
+    io_Announce_Products = 3,
+    io_Announce_Online = 4,
+    io_Announce_Offline = 5,
+    // Seconds a desktop notification stays; 0: until the user dismisses it.
+    io_Notification_Time = 6,
+    // 0 or 1: start in the notification area, as --hidden does.
+    io_Start_Hidden = 7,
+};
+
+struct T_Ini_Option {
+    const char* Key;
+    int Default;
+    int Min;
+    int Max;
+};
+
+extern const std::array<T_Ini_Option, 8> Ini_Options;
+
+// The stored value when it reads as an integer within the option's range; nullopt when it is
+// missing, unreadable or out of range. Reading never rewrites the file.
+std::optional<int> Ini_Read_Option_Set(T_Ini_Option_Index index);
+// The same, or the option's default.
+int Ini_Read_Option(T_Ini_Option_Index index);
+// Writes every value in one replacement of the file, so that either all of them land or none
+// does; a value outside its option's range is brought within it. Raises E_Ini_Write.
+void Ini_Write_Options(const std::vector<std::pair<T_Ini_Option_Index, int>>& values);
 
 // ---- Window placement -------------------------------------------------------------------
 

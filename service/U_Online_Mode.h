@@ -23,5 +23,8 @@ public:
 
 extern T_Online_Mode Online_Mode;
 
-// The timer interval in milliseconds, from Debug_Mode and Online_Mode.Online.
+// The timer interval in milliseconds, from Debug_Mode and Online_Mode.Online, unless the user
+// has chosen one for the current state in cfg.ini.
 std::int32_t Refresh_Interval();
+// The same for the state given.
+std::int32_t Refresh_Interval_For(bool online);

@@ -154,6 +154,61 @@
     </message>
 </context>
 <context>
+    <name>News</name>
+    <message>
+        <source>and %1 more</source>
+        <translation>und %1 weitere</translation>
+    </message>
+    <message>
+        <source>1 new notification</source>
+        <translation>1 neue Benachrichtigung</translation>
+    </message>
+    <message>
+        <source>%1 new notifications</source>
+        <translation>%1 neue Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>1 notification changed</source>
+        <translation>1 Benachrichtigung geändert</translation>
+    </message>
+    <message>
+        <source>%1 notifications changed</source>
+        <translation>%1 Benachrichtigungen geändert</translation>
+    </message>
+    <message>
+        <source>No notifications</source>
+        <translation>Keine Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>1 notification, none new</source>
+        <translation>1 Benachrichtigung, keine neue</translation>
+    </message>
+    <message>
+        <source>%1 notifications, none new</source>
+        <translation>%1 Benachrichtigungen, keine neue</translation>
+    </message>
+    <message>
+        <source>1 new or changed product</source>
+        <translation>1 neues oder geändertes Produkt</translation>
+    </message>
+    <message>
+        <source>%1 new or changed products</source>
+        <translation>%1 neue oder geänderte Produkte</translation>
+    </message>
+    <message>
+        <source>No products</source>
+        <translation>Keine Produkte</translation>
+    </message>
+    <message>
+        <source>1 product, none new</source>
+        <translation>1 Produkt, kein neues</translation>
+    </message>
+    <message>
+        <source>%1 products, none new</source>
+        <translation>%1 Produkte, kein neues</translation>
+    </message>
+</context>
+<context>
     <name>TAPI_Wrapper_DataModule</name>
     <message>
         <source>Wrong API version.<byte value="xd"/>
@@ -335,10 +390,6 @@
         <translation>Keine Verbindung</translation>
     </message>
     <message>
-        <source>and %1 more</source>
-        <translation>und %1 weitere</translation>
-    </message>
-    <message>
         <source>New notification!</source>
         <translation>Neue Benachrichtigung!</translation>
     </message>
@@ -389,6 +440,10 @@
     <message>
         <source>New and modified products; Enter opens the selected one in the browser</source>
         <translation>Neue und geänderte Produkte; die Eingabetaste öffnet das gewählte im Browser</translation>
+    </message>
+    <message>
+        <source>Preferences…</source>
+        <translation>Einstellungen…</translation>
     </message>
 </context>
 <context>
@@ -448,6 +503,85 @@
     <message>
         <source>Sender</source>
         <translation>Absender</translation>
+    </message>
+</context>
+<context>
+    <name>T_Preferences_Dialog</name>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Preferences</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Refresh interval</source>
+        <translation>Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>Refresh interval while online</source>
+        <translation>Aktualisierungsintervall bei Verbindung</translation>
+    </message>
+    <message>
+        <source>While &amp;online:</source>
+        <translation>Bei &amp;Verbindung:</translation>
+    </message>
+    <message>
+        <source>Refresh interval while offline</source>
+        <translation>Aktualisierungsintervall ohne Verbindung</translation>
+    </message>
+    <message>
+        <source>While o&amp;ffline:</source>
+        <translation>&amp;Ohne Verbindung:</translation>
+    </message>
+    <message>
+        <source>Desktop notifications</source>
+        <translation>Desktop-Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>&amp;New notification!</source>
+        <translation>&amp;Neue Benachrichtigung!</translation>
+    </message>
+    <message>
+        <source>New &amp;data!</source>
+        <translation>Neue &amp;Daten!</translation>
+    </message>
+    <message>
+        <source>Onl&amp;ine</source>
+        <translation>Ve&amp;rbunden</translation>
+    </message>
+    <message>
+        <source>Offlin&amp;e</source>
+        <translation>&amp;Keine Verbindung</translation>
+    </message>
+    <message>
+        <source>until dismissed</source>
+        <translation>bis zum Schließen</translation>
+    </message>
+    <message>
+        <source>How long a notification stays</source>
+        <translation>Wie lange eine Benachrichtigung bleibt</translation>
+    </message>
+    <message>
+        <source>&amp;Stay for:</source>
+        <translation>&amp;Anzeigedauer:</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Start at &amp;login</source>
+        <translation>Bei der Anmeldung &amp;starten</translation>
+    </message>
+    <message>
+        <source>Keep the password in the desktop &amp;keyring</source>
+        <translation>&amp;Passwort im Schlüsselbund der Arbeitsumgebung aufbewahren</translation>
+    </message>
+    <message>
+        <source>Always start &amp;hidden in the notification area</source>
+        <translation>Immer ver&amp;borgen im Infobereich starten</translation>
     </message>
 </context>
 <context>

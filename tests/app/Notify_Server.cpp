@@ -5,6 +5,7 @@
 // Standard output, one line a request:  notify ID APP_NAME   once it owns the name: ready
 //                                       summary ID SUMMARY then
 //                                       body ID BODY       right after each notify line
+//                                       expires ID MS      (0: until dismissed)
 //                                       invoked ID ACTION  once both signals of a click are out
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
@@ -49,11 +50,11 @@ public slots:
         Q_UNUSED(app_icon);
         Q_UNUSED(actions);
         Q_UNUSED(hints);
-        Q_UNUSED(expire_timeout);
         const uint id = replaces_id != 0 ? replaces_id : Next_Id++;
         Say(QStringLiteral("notify %1 %2").arg(id).arg(app_name));
         Say(QStringLiteral("summary %1 %2").arg(id).arg(QString(summary).replace('\n', ' ')));
         Say(QStringLiteral("body %1 %2").arg(id).arg(QString(body).replace('\n', ' ')));
+        Say(QStringLiteral("expires %1 %2").arg(id).arg(expire_timeout));
         return id;
     }
 

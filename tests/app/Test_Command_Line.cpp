@@ -3,6 +3,7 @@
 
 #include "U_Command_Line.h"
 #include "U_Files.h"
+#include "U_Ini.h"
 #include "U_Single_Instance.h"
 
 #include "Temp_Folder.h"
@@ -162,6 +163,40 @@ private slots:
         if (parsed.Debug)
             got += 'd';
         QCOMPARE(got, expected);
+    }
+
+    // The Start_Hidden option of cfg.ini starts hidden as --hidden does; a value the file
+    // cannot mean is the default, not hidden.
+    void hiddenByTheOptionOrTheFile_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("options"); // [Options] of cfg.ini; empty: no file
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("neither") << ""
+                                 << "" << false;
+        QTest::newRow("--hidden") << "--hidden"
+                                  << "" << true;
+        QTest::newRow("the option") << ""
+                                    << "Start_Hidden=1" << true;
+        QTest::newRow("the option off") << ""
+                                        << "Start_Hidden=0" << false;
+        QTest::newRow("off, and --hidden") << "--hidden"
+                                           << "Start_Hidden=0" << true;
+        QTest::newRow("unreadable") << ""
+                                    << "Start_Hidden=yes" << false;
+    }
+
+    void hiddenByTheOptionOrTheFile() {
+        QFETCH(QString, line);
+        QFETCH(QString, options);
+        QFETCH(bool, hidden);
+        T_Temp_Folder temp;
+        Init_Folders(temp / "program/", temp / "data/");
+        QVERIFY(Create_Folders(temp / "data"));
+        Ini_Open();
+        if (!options.isEmpty())
+            QVERIFY(Write_File_Atomically(Ini_FilePath(), "[Options]\n" + options.toStdString()));
+        QCOMPARE(Hidden_At_Start(Parse_Command_Line(To_Std(Split(line)))), hidden);
+        Ini_Close();
     }
 
     // A terminal of 80 columns and help2man both need the help's lines short.

@@ -269,7 +269,46 @@ private slots:
         // The same list again with other texts: nothing has arrived.
         Site->Set_Notifications(Anna, Make_Notifications_Json(5, 1));
         Form->Main_TimerTimer();
-        QCOMPARE(Form->Tray_Icon->Last_Balloon()->Body, QString());
+        QCOMPARE(Form->Tray_Icon->Last_Balloon()->Body, QString("5 notifications changed"));
+    }
+
+    // "New data!" names the newest of the products that came, and opens its page.
+    void newDataNamesTheNewestProduct() {
+        Create();
+        QList<TExtTrayIcon::T_Balloon> shown;
+        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+                [&shown](const TExtTrayIcon::T_Balloon& b) { shown << b; });
+        Site->Set_Feed(Make_Feed_Xml(6));
+        Form->Main_TimerTimer();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].Hint, QString("New data!"));
+        QCOMPARE(shown[0].Body, QString("Product 6\nand 1 more"));
+        QCOMPARE(shown[0].Open_Url, QString("https://fennatrope.example/products/6/"));
+        QCOMPARE(shown[0].Topic, TExtTrayIcon::T_Balloon_Topic::Products);
+    }
+
+    // One tick that brings a product, a notification and a state change: three notifications,
+    // each of its own topic, so that none replaces another.
+    void oneTickAnnouncesEachTopicApart() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
+        Form->Main_TimerTimer();
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::None);
+        Site->Set_Feed(Make_Feed_Xml(5));
+        Site->Set_Notifications(Anna, Make_Notifications_Json(4));
+        QList<TExtTrayIcon::T_Balloon> shown;
+        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+                [&shown](const TExtTrayIcon::T_Balloon& b) { shown << b; });
+        Form->Main_TimerTimer();
+        using T_Topic = TExtTrayIcon::T_Balloon_Topic;
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0].Topic, T_Topic::Products);
+        QCOMPARE(shown[0].Body, QString("Product 5"));
+        QCOMPARE(shown[1].Topic, T_Topic::Connection);
+        QCOMPARE(shown[1].Hint, QString("Online"));
+        QCOMPARE(shown[2].Topic, T_Topic::Notifications);
+        QCOMPARE(shown[2].Body, QString("sender4: Message 4 (0): your product was reviewed"));
     }
 
     // Which ids count as new: the list's order and repeated ids must not change the answer.

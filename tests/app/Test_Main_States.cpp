@@ -221,8 +221,8 @@ private slots:
         for (QAction* a : Form->TrayPopupMenu->actions())
             if (!a->isSeparator())
                 texts << a->text();
-        QCOMPARE(texts,
-                 (QStringList{"Show agent", "Refresh now", "Start at login", "About", "Exit"}));
+        QCOMPARE(texts, (QStringList{"Show agent", "Refresh now", "Start at login",
+                                     "Preferences\u2026", "About", "Exit"}));
         QVERIFY(Form->AutostartA1->isCheckable());
         Form->show();
         QCOMPARE(Form->RestoreA1->text(), QString("Hide agent"));

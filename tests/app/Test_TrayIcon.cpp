@@ -118,6 +118,43 @@ private slots:
         QCOMPARE(last->Open_Url, page);
     }
 
+    // Without a notification service Qt's balloon is the one place for news: it keeps the
+    // program's name as its title, and a burst shares it instead of leaving only its last one.
+    void qtBalloonShowsEveryTopicStillShowing() {
+        using T_Topic = TExtTrayIcon::T_Balloon_Topic;
+        TExtTrayIcon tray;
+        auto message = [&tray] { return tray.Last_Qt_Balloon().value().Message; };
+        tray.Show_Notification("New notification!", "Anna: hello\nand 1 more",
+                               TExtTrayIcon::bfNone);
+        QCOMPARE(tray.Last_Qt_Balloon()->Title, QString("Fennatrope agent"));
+        QCOMPARE(message(), QString("New notification!\nAnna: hello\nand 1 more"));
+        QCOMPARE(tray.Last_Qt_Balloon()->Timeout, 3000);
+
+        tray.Show_Notification("Offline", "", TExtTrayIcon::bfWarning, {}, T_Topic::Connection);
+        tray.Show_Notification("New data!", "Product 5", TExtTrayIcon::bfNone, {},
+                               T_Topic::Products);
+        QCOMPARE(message(),
+                 QString("New notification!\nAnna: hello\nand 1 more\nNew data!\nProduct 5\n"
+                         "Offline"));
+        QCOMPARE(tray.Last_Qt_Balloon()->Title, QString("Fennatrope agent"));
+        QVERIFY(tray.Last_Qt_Balloon()->Timeout > 0 && tray.Last_Qt_Balloon()->Timeout <= 3000);
+        // The next of a topic takes its own topic's place.
+        tray.Show_Notification("Online", "", TExtTrayIcon::bfNone, {}, T_Topic::Connection);
+        QCOMPARE(message(),
+                 QString("New notification!\nAnna: hello\nand 1 more\nNew data!\nProduct 5\n"
+                         "Online"));
+        tray.Withdraw_Notification(T_Topic::Products);
+        tray.Show_Notification("Offline", "", TExtTrayIcon::bfWarning, {}, T_Topic::Connection);
+        QCOMPARE(message(), QString("New notification!\nAnna: hello\nand 1 more\nOffline"));
+
+        // What the user has clicked away has been seen.
+        emit tray.messageClicked();
+        tray.BalloonTimeout = 0;
+        tray.Show_Notification("Online", "", TExtTrayIcon::bfNone, {}, T_Topic::Connection);
+        QCOMPARE(message(), QString("Online"));
+        QCOMPARE(tray.Last_Qt_Balloon()->Timeout, 0);
+    }
+
     void clicksAreSorted_data() {
         QTest::addColumn<QStringList>("signals_in_one_event");
         QTest::addColumn<int>("clicks");

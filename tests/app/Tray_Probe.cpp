@@ -4,6 +4,8 @@
 //   notify<TAB>none|info|warning<TAB>URL<TAB>SUMMARY<TAB>BODY
 //                                 Show_Notification; URL "-" for none
 //   timeout MS                    how long the next balloons stay
+//   topic connection|products|notifications
+//                                 the topic of the next balloons and notifications
 //   status online|offline COUNT   the icon's state; answered by "status REDRAWS"
 //   quit
 // One line an event on standard output:
@@ -34,6 +36,14 @@ TExtTrayIcon::TBalloonFlags Kind(const QString& name) {
     if (name == QLatin1String("warning"))
         return TExtTrayIcon::bfWarning;
     return TExtTrayIcon::bfNone;
+}
+
+TExtTrayIcon::T_Balloon_Topic Topic(const QString& name) {
+    if (name == QLatin1String("products"))
+        return TExtTrayIcon::T_Balloon_Topic::Products;
+    if (name == QLatin1String("notifications"))
+        return TExtTrayIcon::T_Balloon_Topic::Notifications;
+    return TExtTrayIcon::T_Balloon_Topic::Connection;
 }
 
 } // namespace
@@ -71,6 +81,7 @@ int main(int argc, char** argv) {
     for (const char* scheme : {"http", "https"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &pages, "Open");
 
+    auto topic = TExtTrayIcon::T_Balloon_Topic::Notifications;
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -89,7 +100,7 @@ int main(int argc, char** argv) {
             const QStringList fields = raw.split(QLatin1Char('\t'));
             if (fields.size() == 5 && fields[0] == QLatin1String("notify")) {
                 const QString url = fields[2] == QLatin1String("-") ? QString() : fields[2];
-                tray.Show_Notification(fields[3], fields[4], Kind(fields[1]), url);
+                tray.Show_Notification(fields[3], fields[4], Kind(fields[1]), url, topic);
                 continue;
             }
             const QString command = line.section(QLatin1Char(' '), 0, 0);
@@ -99,11 +110,14 @@ int main(int argc, char** argv) {
                 tray.BalloonFlags = command == QLatin1String("warning") ? TExtTrayIcon::bfWarning
                                                                         : TExtTrayIcon::bfNone;
                 tray.BalloonTitle = QStringLiteral("Fennatrope agent");
+                tray.BalloonTopic = topic;
                 tray.ShowBalloonHint();
             } else if (command == QLatin1String("status")) {
                 tray.Set_Status(rest.section(QLatin1Char(' '), 0, 0) == QLatin1String("online"),
                                 rest.section(QLatin1Char(' '), 1).toInt());
                 Say(QStringLiteral("status %1").arg(tray.Icon_Redraws()));
+            } else if (command == QLatin1String("topic")) {
+                topic = Topic(rest);
             } else if (command == QLatin1String("timeout")) {
                 tray.BalloonTimeout = rest.toInt();
             } else if (command == QLatin1String("quit")) {

@@ -229,11 +229,12 @@ EOF
     send "balloon New notification!"
     wait_until "second posted id" posted_count_is 2
     wait_until "balloon shown" displayed_is 1
+    second_id=$(last_posted)
     send "balloon Online"
     wait_until "third posted id" posted_count_is 3
-    [[ $(last_posted) == "$first_id" ]] || fail "the id changed: $first_id -> $(last_posted)"
+    [[ $(last_posted) == "$second_id" ]] || fail "the id changed: $second_id -> $(last_posted)"
     wait_until "third Notify call" notify_count_is 3
-    last_notify_args | sed -n 2p | grep -qx "   uint32 $first_id" || fail "replaces_id is not $first_id"
+    last_notify_args | sed -n 2p | grep -qx "   uint32 $second_id" || fail "replaces_id is not $second_id"
     displayed_is 1 || fail "$(dunstctl count displayed) notifications shown, expected 1"
 
     step "the notification service's action on our balloon raises OnBalloonClick once"
@@ -269,6 +270,26 @@ EOF
     notification_with_content "$escaped_body"
     dunstctl close
     wait_until "notification closed" displayed_is 0
+
+    step "a burst of three topics: all three show, none replaces another"
+    # Sent in one go: the probe asks for all three before the service has answered the first.
+    posted=$(posted_count)
+    printf '%s\n' "topic connection" "warning Offline" "topic products" "balloon New data!" \
+        "topic notifications" "balloon New notification!" >&3
+    wait_until "three posted ids" posted_count_is $((posted + 3))
+    wait_until "three notifications shown" displayed_is 3
+    read -r offline_id data_id _ <<<"$(sed -n 's/^posted //p' "$out" | tail -n 3 | tr '\n' ' ')"
+    [[ $(sed -n 's/^posted //p' "$out" | tail -n 3 | sort -u | wc -l) == 3 ]] ||
+        fail "the burst's notifications share ids"
+
+    step "the next one of a topic replaces its own and leaves the others"
+    printf '%s\n' "topic connection" "balloon Online" "topic products" "balloon New data! again" >&3
+    wait_until "two more posted ids" posted_count_is $((posted + 5))
+    [[ $(sed -n 's/^posted //p' "$out" | tail -n 2 | tr '\n' ' ') == "$offline_id $data_id " ]] ||
+        fail "Online and New data! did not replace their own topic's notifications"
+    displayed_is 3 || fail "$(dunstctl count displayed) notifications shown, expected 3"
+    dunstctl close-all
+    wait_until "notifications closed" displayed_is 0
     ;;
 
 xembed)

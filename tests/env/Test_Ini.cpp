@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -382,6 +383,68 @@ TEST_F(Ini_Test, IntegersAndBooleansFollowTheFileFormat) {
     Ini_Write_Bool("S", "no", true);
     EXPECT_NE(Read(Cfg).find("neg=-40\n"), std::string::npos);
     EXPECT_NE(Read(Cfg).find("no=1\n"), std::string::npos);
+}
+
+// ---- The agent's own options ----------------------------------------------------------------
+
+namespace {
+
+struct T_Option_Case {
+    const char* Name;
+    T_Ini_Option_Index Index;
+    const char* Stored; // nullptr: no such key
+    std::optional<int> Set;
+};
+
+class Option_Test : public Ini_Test, public ::testing::WithParamInterface<T_Option_Case> {};
+
+} // namespace
+
+// What a hand edit can leave: a value out of range or unreadable reads as unset, and reading it
+// leaves the file exactly as it was.
+TEST_P(Option_Test, ReadsOnlyValuesWithinRange) {
+    const T_Option_Case& c = GetParam();
+    const std::string text = std::string("[options]\r\n; mine\r\n") +
+                             (c.Stored ? Ini_Options.at(c.Index).Key + std::string("=") + c.Stored
+                                       : std::string("Other=1")) +
+                             "\r\n";
+    Write(Cfg, text);
+    EXPECT_EQ(Ini_Read_Option_Set(c.Index), c.Set);
+    EXPECT_EQ(Ini_Read_Option(c.Index), c.Set.value_or(Ini_Options.at(c.Index).Default));
+    EXPECT_EQ(Read(Cfg), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Option_Test,
+    ::testing::Values(T_Option_Case{"missing", io_Refresh_Interval, nullptr, std::nullopt},
+                      T_Option_Case{"seconds", io_Refresh_Interval, "30", 30},
+                      T_Option_Case{"hexadecimal", io_Offline_Interval, "0x1E", 30},
+                      T_Option_Case{"the least", io_Refresh_Interval, "15", 15},
+                      T_Option_Case{"too short", io_Refresh_Interval, "14", std::nullopt},
+                      T_Option_Case{"a day", io_Offline_Interval, "86400", 86400},
+                      T_Option_Case{"longer", io_Offline_Interval, "86401", std::nullopt},
+                      T_Option_Case{"negative", io_Refresh_Interval, "-60", std::nullopt},
+                      T_Option_Case{"word", io_Refresh_Interval, "soon", std::nullopt},
+                      T_Option_Case{"empty", io_Refresh_Interval, "", std::nullopt},
+                      T_Option_Case{"switch off", io_Announce_Online, "0", 0},
+                      T_Option_Case{"switch out of range", io_Announce_Offline, "2", std::nullopt},
+                      T_Option_Case{"until dismissed", io_Notification_Time, "0", 0},
+                      T_Option_Case{"start hidden", io_Start_Hidden, "1", 1}),
+    [](const auto& info) {
+        std::string name = info.param.Name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(Ini_Test, OptionsAreWrittenTogetherOrNotAtAll) {
+    Write(Cfg, "[Curr_user]\nLogin=anna\n");
+    Ini_Write_Options({{io_Refresh_Interval, 30}, {io_Announce_Online, 0}, {io_Start_Hidden, 9}});
+    EXPECT_EQ(Read(Cfg),
+              "[Curr_user]\nLogin=anna\n\n[Options]\nRefresh_Interval=30\nAnnounce_Online=0\n"
+              "Start_Hidden=1\n");
+    std::filesystem::remove_all(Temp / "data");
+    EXPECT_THROW(Ini_Write_Options({{io_Refresh_Interval, 45}}), E_Ini_Write);
+    EXPECT_EQ(Ini_Read_Option(io_Refresh_Interval), 60);
 }
 
 // ---- Placement ----------------------------------------------------------------------------

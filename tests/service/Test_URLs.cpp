@@ -1,3 +1,4 @@
+#include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Online_Mode.h"
 #include "U_URLs.h"
@@ -160,8 +161,11 @@ TEST(Online_Mode, WorksWithoutAHandler) {
 namespace {
 
 struct T_Interval_Case {
+    const char* Name;
     bool Debug;
     bool Online;
+    // [Options] of cfg.ini as the user left them; empty: no file.
+    const char* Options;
     std::int32_t Expected;
 };
 
@@ -169,20 +173,43 @@ class Refresh_Interval_Test : public ::testing::TestWithParam<T_Interval_Case> {
 
 } // namespace
 
-TEST_P(Refresh_Interval_Test, FollowsDebugSwitchAndOnlineState) {
+TEST_P(Refresh_Interval_Test, FollowsDebugSwitchOnlineStateAndTheUsersChoice) {
     const auto& c = GetParam();
+    T_Temp_Folder temp;
+    Init_Folders(temp / "program/", temp / "data/");
+    Create_Folders(temp / "data");
+    Ini_Open();
+    if (*c.Options) {
+        ASSERT_TRUE(Write_File_Atomically(Ini_FilePath(), std::string("[Options]\n") + c.Options));
+    }
     Online_Mode = T_Online_Mode{};
     Debug_Mode = c.Debug;
     // Before any refresh the agent counts as offline.
     if (c.Online)
         Online_Mode.Set_Online(true);
     EXPECT_EQ(Refresh_Interval(), c.Expected);
+    Ini_Close();
     Debug_Mode = false;
     Online_Mode = T_Online_Mode{};
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Refresh_Interval_Test,
-                         ::testing::Values(T_Interval_Case{false, true, 60000},
-                                           T_Interval_Case{false, false, 120000},
-                                           T_Interval_Case{true, true, 500000},
-                                           T_Interval_Case{true, false, 1500000}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refresh_Interval_Test,
+    ::testing::Values(
+        T_Interval_Case{"online", false, true, "", 60000},
+        T_Interval_Case{"offline", false, false, "", 120000},
+        T_Interval_Case{"debug online", true, true, "", 500000},
+        T_Interval_Case{"debug offline", true, false, "", 1500000},
+        T_Interval_Case{"chosen online", false, true, "Refresh_Interval=30\n", 30000},
+        T_Interval_Case{"chosen online, offline", false, false, "Refresh_Interval=30\n", 120000},
+        T_Interval_Case{"chosen offline", false, false, "Offline_Interval=0x2d\n", 45000},
+        T_Interval_Case{"chosen, debug", true, true, "Refresh_Interval=90\n", 90000},
+        T_Interval_Case{"too short", false, true, "Refresh_Interval=5\n", 60000},
+        T_Interval_Case{"unreadable, debug", true, false, "Offline_Interval=1h\n", 1500000}),
+    [](const auto& info) {
+        std::string name = info.param.Name;
+        for (char& ch : name)
+            if (ch == ' ' || ch == ',')
+                ch = '_';
+        return name;
+    });
