@@ -39,22 +39,14 @@ QLabel* Make_Label(QWidget* parent, const char* name, const QString& text, int l
     return label;
 }
 
-void Set_Text_Colour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 void Make_Link(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setUnderline(true);
     font.setBold(bold);
     label->setFont(font);
     // The theme's link colour, made darker or lighter where it would not stand out from the
-    // background (a light theme's blue on a dark one).
-    const QPalette& palette = label->palette();
-    Set_Text_Colour(label,
-                    Readable_On(palette.color(QPalette::Link), palette.color(QPalette::Window)));
+    // page it is painted on (a light theme's blue on a dark one).
+    Keep_Readable(label, QPalette::Link);
     label->setCursor(Qt::PointingHandCursor);
 }
 
@@ -114,8 +106,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Ini_Path_E->setGeometry(3, 22, 322, 21);
     Ini_Path_E->setReadOnly(true);
     Ini_Path_E->setAccessibleName(tr("Path to configuration file"));
+    // The button's colour behind the text: the field's own text colour is meant for its usual
+    // background, which a theme may make far lighter or darker.
     QPalette edit_palette = Ini_Path_E->palette();
-    edit_palette.setColor(QPalette::Base, edit_palette.color(QPalette::Button));
+    const QColor face = edit_palette.color(QPalette::Button);
+    edit_palette.setColor(QPalette::Base, face);
+    edit_palette.setColor(QPalette::Text, Readable_On(edit_palette.color(QPalette::Text), face));
     Ini_Path_E->setPalette(edit_palette);
 
     Panel1 = new QFrame(Credits_TSh);
