@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -56,12 +57,15 @@ class Test_Dialogs_Desktop : public QObject {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box)
                 return;
-            // The frame's size is known once the window manager has framed the box.
-            const bool framed = box->frameGeometry().width() > box->width();
+            // Asked of the window itself: the widget keeps the frame it saw first, which may be
+            // from before the window manager framed the box.
+            const QMargins frame =
+                box->windowHandle() ? box->windowHandle()->frameMargins() : QMargins();
+            const bool framed = frame.top() > 0;
             if (!framed && waited.elapsed() < 20000)
                 return;
             caption = box->windowTitle();
-            width = framed ? box->frameGeometry().width() : 0;
+            width = framed ? box->width() + frame.left() + frame.right() : 0;
             box->reject();
         });
         poll.start(20);
