@@ -229,7 +229,6 @@ private slots:
         QFETCH(QString, text);
         QApplication::setPalette(theme);
         QWidget* shown = nullptr;
-        QRect area;
         if (text == "Wrong_Login_L" || text == "Status_L") {
             // Signed out and offline: the login panel on its tab page, the status line on red.
             Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
@@ -251,9 +250,11 @@ private slots:
         QVERIFY(shown && shown->isVisible());
         // Inside a field's frame.
         const int frame = qobject_cast<QLineEdit*>(shown) ? 3 : 0;
-        const double contrast =
-            Painted_Contrast(shown, shown->rect().adjusted(frame, frame, -frame, -frame));
-        QVERIFY2(contrast >= Readable_Contrast, qPrintable(QString::number(contrast)));
+        const QRect area = shown->rect().adjusted(frame, frame, -frame, -frame);
+        // A text that has just appeared is coloured anew once its parents are laid out.
+        double contrast = 0;
+        QTRY_VERIFY2((contrast = Painted_Contrast(shown, area)) >= Readable_Contrast,
+                     qPrintable(QString::number(contrast)));
         if (text == "Wrong_Login_L")
             QVERIFY(Is_Red(shown->palette().color(shown->foregroundRole())));
     }
