@@ -142,9 +142,8 @@ void TLogin_Frame::Show_Login_Text(const QString& text) {
 }
 
 void TLogin_Frame::Colour_Notice() {
-    QPalette colours = Wrong_Login_L->palette();
-    colours.setColor(QPalette::WindowText, Readable_On(Qt::red, palette().color(QPalette::Window)));
-    Wrong_Login_L->setPalette(colours);
+    // Against what is painted behind the notice: on a tab page that is not the window's colour.
+    Keep_Readable(Wrong_Login_L, QColor(Qt::red));
 }
 
 void TLogin_Frame::changeEvent(QEvent* event) {

@@ -174,14 +174,14 @@ void TFennatropeAgentMain_Form::Write_Status_Line(std::int32_t interval) {
         text += QStringLiteral(" \u2013 ") + Failure_Text(RSS_Reader->Last_Failure());
     Status_L->setText(text);
     qCDebug(Log_App).noquote() << "status:" << text;
-    QPalette p = Status_L->palette();
-    const QColor background =
-        Online_Mode.Online ? palette().color(QPalette::Button) : QColor(Qt::red);
-    p.setColor(QPalette::Window, background);
-    // A dark theme's light text is hard to read on the red.
-    p.setColor(QPalette::WindowText,
-               Readable_On(palette().color(QPalette::WindowText), background));
+    // Online on the theme's button colour, which follows a change of theme; offline on red.
+    QPalette p;
+    if (!Online_Mode.Online)
+        p.setColor(QPalette::Window, Qt::red);
+    Status_L->setBackgroundRole(Online_Mode.Online ? QPalette::Button : QPalette::Window);
     Status_L->setPalette(p);
+    // A dark theme's light text is hard to read on the red.
+    Keep_Readable(Status_L, QPalette::WindowText);
 }
 
 void TFennatropeAgentMain_Form::Apply_Preferences() {

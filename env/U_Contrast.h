@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
+
+class QWidget;
 
 // What WCAG 2 (level AA) asks of normal text against its background.
 inline constexpr double Readable_Contrast = 4.5;
@@ -16,3 +19,14 @@ double Contrast_Ratio(const QColor& a, const QColor& b);
 // a red. Where not even black or white reaches the ratio, the better of the two.
 QColor Readable_On(const QColor& wanted, const QColor& background,
                    double ratio = Readable_Contrast);
+
+// The colour the user sees behind widget: its own background where it fills one, otherwise
+// what its parents paint there. That is often not the palette's Window colour: a style paints
+// tab pages, frames and fields lighter or darker than the window.
+QColor Painted_Behind(const QWidget* widget);
+
+// Paints widget's text in wanted, made readable on Painted_Behind(widget); again whenever the
+// theme, the style or the widget's place changes. A role is read from the parent's palette, so
+// it follows the theme. A second call replaces the wanted colour.
+void Keep_Readable(QWidget* widget, const QColor& wanted);
+void Keep_Readable(QWidget* widget, QPalette::ColorRole wanted);

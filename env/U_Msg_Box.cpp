@@ -3,9 +3,13 @@
 #include "U_Msg.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +28,29 @@ std::optional<bool> Take_Next_Answer() {
     std::optional<bool> answer = Next_Answer;
     Next_Answer.reset();
     return answer;
+}
+
+// Window managers draw the caption in a bold font beside the window's icon and buttons, and cut
+// it short where the box is too narrow. QMessageBox sizes itself for its text and leaves the
+// caption little more than its width in a plain font, so a short question lost its caption.
+void Give_Title_Room(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    if (font.pointSizeF() < QApplication::font().pointSizeF())
+        font.setPointSizeF(QApplication::font().pointSizeF());
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // Window managers centre the caption on the frame, which holds up to three buttons on one
+    // side, each about one and a half lines wide: the caption gets the frame less twice that.
+    const int side = 3 * metrics.height() * 3 / 2;
+    int room = metrics.horizontalAdvance(box.windowTitle()) + 2 * side;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        room = std::min(room, screen->availableGeometry().width() * 3 / 4);
+    // QMessageBox fixes its size from its layout's minimum width whenever it lays out anew.
+    grid->addItem(new QSpacerItem(room, 0, QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 void Centre_On_Screen(QMessageBox& box) {
@@ -50,6 +77,7 @@ void Show_Info(const std::string& text) {
         return;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(App_Title), Display_Text(text),
                     QMessageBox::Ok);
+    Give_Title_Room(box);
     box.setWindowModality(Qt::ApplicationModal);
     Centre_On_Screen(box);
     box.exec();
@@ -64,6 +92,7 @@ bool Confirm_YesNo(const std::string& question, bool yes_default) {
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(yes_default ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    Give_Title_Room(box);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Yes;
 }

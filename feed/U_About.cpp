@@ -19,11 +19,16 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -39,22 +44,14 @@ QLabel* Make_Label(QWidget* parent, const char* name, const QString& text, int l
     return label;
 }
 
-void Set_Text_Colour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    widget->setPalette(palette);
-}
-
 void Make_Link(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setUnderline(true);
     font.setBold(bold);
     label->setFont(font);
     // The theme's link colour, made darker or lighter where it would not stand out from the
-    // background (a light theme's blue on a dark one).
-    const QPalette& palette = label->palette();
-    Set_Text_Colour(label,
-                    Readable_On(palette.color(QPalette::Link), palette.color(QPalette::Window)));
+    // page it is painted on (a light theme's blue on a dark one).
+    Keep_Readable(label, QPalette::Link);
     label->setCursor(Qt::PointingHandCursor);
 }
 
@@ -76,6 +73,37 @@ void Report_Error(const QString& text) {
 }
 
 } // namespace
+
+QString T_Path_Edit::Shown_Text() const {
+    // Selecting and scrolling need the whole path in view.
+    if (hasFocus() || hasSelectedText())
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, Text_Area().width());
+}
+
+QRect T_Path_Edit::Text_Area() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    // QLineEdit keeps two pixels between its contents' edge and the text.
+    return style()
+        ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+        .marginsRemoved(textMargins())
+        .adjusted(2, 0, -2, 0);
+}
+
+void T_Path_Edit::paintEvent(QPaintEvent* event) {
+    const QString shown = Shown_Text();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(Text_Area(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
@@ -109,13 +137,17 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 
     Ini_Path_L =
         Make_Label(Inforrmation_TSh, "Ini_Path_L", tr("Path to configuration file:"), 3, 3);
-    Ini_Path_E = new QLineEdit(Inforrmation_TSh);
+    Ini_Path_E = new T_Path_Edit(Inforrmation_TSh);
     Ini_Path_E->setObjectName(QStringLiteral("Ini_Path_E"));
     Ini_Path_E->setGeometry(3, 22, 322, 21);
     Ini_Path_E->setReadOnly(true);
     Ini_Path_E->setAccessibleName(tr("Path to configuration file"));
+    // The button's colour behind the text: the field's own text colour is meant for its usual
+    // background, which a theme may make far lighter or darker.
     QPalette edit_palette = Ini_Path_E->palette();
-    edit_palette.setColor(QPalette::Base, edit_palette.color(QPalette::Button));
+    const QColor face = edit_palette.color(QPalette::Button);
+    edit_palette.setColor(QPalette::Base, face);
+    edit_palette.setColor(QPalette::Text, Readable_On(edit_palette.color(QPalette::Text), face));
     Ini_Path_E->setPalette(edit_palette);
 
     Panel1 = new QFrame(Credits_TSh);
@@ -177,7 +209,49 @@ void TAboutBox::FormCreate() {
     Set_Caption(www_main_l, Main_Site_URL());
     Set_Caption(www_agent_l, Download_Site_URL());
     Set_Caption(www_doc_l, Docs_Page_URL());
-    Ini_Path_E->setText(QString::fromUtf8(Ini_FilePath()));
+    const QString path = QString::fromUtf8(Ini_FilePath());
+    Ini_Path_E->setText(path);
+    Ini_Path_E->setToolTip(path);
+    Arrange_Credits();
+}
+
+void TAboutBox::Arrange_Credits() {
+    // Where the design leaves less, texts keep this much apart.
+    const int gap = 2;
+    // w's top at top, or lower where it would reach above; returns where w ends.
+    auto place = [](QWidget* w, int top, int above) {
+        w->move(w->x(), std::max(top, above));
+        return w->y() + w->height();
+    };
+    const int picture_end = ProgramIcon->y() + ProgramIcon->height();
+    int end = place(ProductName_L, 21, 0);
+    end = place(Version_L, 40, end + gap);
+    // The check's outcome wraps where it would run out of the panel, as the new-version message
+    // does.
+    const int room = Panel1->width() - 8 - Check_Status_L->x();
+    if (Check_Status_L->wordWrap() || Check_Status_L->sizeHint().width() > room) {
+        Check_Status_L->setWordWrap(true);
+        Check_Status_L->resize(room, Check_Status_L->heightForWidth(room));
+    }
+    int beside_end = std::max(picture_end, end);
+    for (QLabel* outcome : {New_Version_L, Check_Status_L}) {
+        const int outcome_end = place(outcome, 59, end + gap);
+        if (!outcome->isHidden())
+            beside_end = std::max(beside_end, outcome_end);
+    }
+    // The copyright and the links move down together, as far as the texts beside the picture
+    // reach below it, and keep the design's distances.
+    const int lower = beside_end - picture_end;
+    end = place(Copyright, 110 + lower, 0);
+    end = place(www_main_l, 126 + lower, end + gap);
+    end = place(www_agent_l, 149 + lower, end + gap);
+    end = place(www_doc_l, 172 + lower, end + gap);
+
+    const int grown = std::max(0, end + 8 - 196);
+    Panel1->resize(Panel1->width(), 196 + grown);
+    PageControl1->resize(PageControl1->width(), 235 + grown);
+    OKButton->move(OKButton->x(), 246 + grown);
+    setFixedSize(358, 277 + grown);
 }
 
 void TAboutBox::setVisible(bool visible) {
@@ -266,6 +340,7 @@ void TAboutBox::Show_Update_Outcome(T_Update_Check_Result result) {
         Check_Status_L->show();
         New_Version_L->hide();
     }
+    Arrange_Credits();
     emit Update_Check_Ended();
 }
 

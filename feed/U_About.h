@@ -5,6 +5,7 @@
 #include "U_Task.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 #include <cstdint>
 #include <string>
@@ -13,10 +14,29 @@ class QCloseEvent;
 class QEvent;
 class QFrame;
 class QLabel;
-class QLineEdit;
+class QPaintEvent;
 class QPushButton;
 class QTabWidget;
 class QWidget;
+
+// A read-only field for a file's path. Where the whole path does not fit, it shows the path's
+// beginning and end with an ellipsis between them until it has the focus or a selection; text(),
+// the tooltip, selecting and copying keep the whole path.
+class T_Path_Edit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    using QLineEdit::QLineEdit;
+    // What the field shows: text(), or its shortened form.
+    QString Shown_Text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Where QLineEdit draws its text.
+    QRect Text_Area() const;
+};
 
 class TAboutBox : public QDialog {
     Q_OBJECT
@@ -69,6 +89,10 @@ private:
     // Set by Show_About_Box, which is the one way to show a box.
     bool Is_Singleton = false;
     friend void Show_About_Box();
+
+    // Places the Credits page's texts where the design has them, lower where a longer
+    // translation or a larger font needs the room above, and grows the box to hold them.
+    void Arrange_Credits();
 
     void FormCreate();
     // False, after the error has been reported, when the box must not be shown.

@@ -48,6 +48,49 @@ QPalette Dark(const QColor& link) {
     return p;
 }
 
+// Fusion's dark palette as the desktops' dark settings make it.
+QPalette Fusion_Dark() {
+    QPalette p = Dark(QColor(0x2a, 0x82, 0xda));
+    const QColor grey(0x35, 0x35, 0x35);
+    p.setColor(QPalette::Window, grey);
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, grey);
+    p.setColor(QPalette::ButtonText, Qt::white);
+    return p;
+}
+
+// Fields far lighter than the window: a dark window with white fields and black field text.
+QPalette Base_Apart() {
+    QPalette p = Dark(Qt::blue);
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    return p;
+}
+
+// The contrast of w's text as it is painted: the most common colour of the area is the
+// background, the colour farthest from it the text's own (a glyph's stem, an underline).
+double Painted_Contrast(QWidget* w, const QRect& area) {
+    QWidget* window = w->window();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = shot.devicePixelRatio();
+    const QRect in_window(w->mapTo(window, area.topLeft()), area.size());
+    const QImage part = shot.copy(QRect(in_window.topLeft() * ratio, in_window.size() * ratio));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            ++counts[part.pixel(x, y)];
+    QRgb background = 0;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        if (c.value() > counts.value(background))
+            background = c.key();
+    double best = 1;
+    for (auto c = counts.cbegin(); c != counts.cend(); ++c)
+        best = std::max(best, Contrast_Ratio(QColor(c.key()), QColor(background)));
+    return best;
+}
+
 // The colour a label's text is painted in, against the theme's window colour.
 double Contrast_Of(const QWidget* w) {
     return Contrast_Ratio(w->palette().color(w->foregroundRole()),
@@ -97,6 +140,8 @@ class Test_Accessibility : public QObject {
 
 private slots:
     void initTestCase() {
+        // The themes below are Fusion's, as is the style the widgets are painted in.
+        QCOMPARE(QApplication::style()->name(), QString("fusion"));
         Original_Palette = QApplication::palette();
         Original_Font = QApplication::font();
     }
@@ -162,39 +207,56 @@ private slots:
 
     // ---- Themes -------------------------------------------------------------------------
 
+    // Every coloured text, and the field whose background the box sets, measured on the pixels
+    // of the real widgets.
     void textsReadableOnTheTheme_data() {
         QTest::addColumn<QPalette>("theme");
-        QTest::newRow("light") << QApplication::style()->standardPalette();
-        QTest::newRow("dark") << Dark(QColor(0x3d, 0xae, 0xe9));
-        // A dark theme that kept a light theme's blue for links.
-        QTest::newRow("dark, blue links") << Dark(Qt::blue);
+        QTest::addColumn<QString>("text");
+        const QList<QPair<const char*, QPalette>> themes{
+            {"light", QApplication::style()->standardPalette()},
+            {"dark", Fusion_Dark()},
+            // A dark theme that kept a light theme's blue for links.
+            {"dark, blue links", Dark(Qt::blue)},
+            {"fields apart", Base_Apart()},
+        };
+        for (const auto& [name, theme] : themes)
+            for (const char* text : {"Wrong_Login_L", "Status_L", "www_main_l", "www_agent_l",
+                                     "www_doc_l", "New_Version_L", "Ini_Path_E"})
+                QTest::addRow("%s: %s", name, text) << theme << QString(text);
     }
     void textsReadableOnTheTheme() {
         QFETCH(QPalette, theme);
+        QFETCH(QString, text);
         QApplication::setPalette(theme);
-
-        TLogin_Frame frame;
-        frame.ShowWrongLogin(true);
-        QVERIFY2(Contrast_Of(frame.Wrong_Login_L) >= Readable_Contrast,
-                 qPrintable(QString::number(Contrast_Of(frame.Wrong_Login_L))));
-        QVERIFY(
-            Is_Red(frame.Wrong_Login_L->palette().color(frame.Wrong_Login_L->foregroundRole())));
-
-        Site->Set_Version_File(Make_Version_File("1", "4", FENNATROPE_VALIDATE_TOKEN));
-        Show_About_Box();
-        TAboutBox* box = Current_About_Box();
-        QVERIFY(box->New_Version_L->isVisible());
-        for (QLabel* link : {box->www_main_l, box->www_agent_l, box->www_doc_l, box->New_Version_L})
-            QVERIFY2(Contrast_Of(link) >= Readable_Contrast,
-                     qPrintable(link->objectName() + " " + QString::number(Contrast_Of(link))));
-
-        // Offline: the status line's text on its red.
-        Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
-        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
-        QVERIFY(Form->Status_L->text().startsWith("Offline"));
-        const QPalette status = Form->Status_L->palette();
-        QVERIFY(Contrast_Ratio(status.color(QPalette::WindowText),
-                               status.color(QPalette::Window)) >= Readable_Contrast);
+        QWidget* shown = nullptr;
+        if (text == "Wrong_Login_L" || text == "Status_L") {
+            // Signed out and offline: the login panel on its tab page, the status line on red.
+            Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
+            Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+            QVERIFY(Form->Status_L->text().startsWith("Offline"));
+            Form->Login_Frame1->ShowWrongLogin(true);
+            shown = Form->findChild<QWidget*>(text);
+            Form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        } else {
+            Site->Set_Version_File(Make_Version_File("1", "4", FENNATROPE_VALIDATE_TOKEN));
+            Show_About_Box();
+            TAboutBox* box = Current_About_Box();
+            QVERIFY(box->New_Version_L->isVisible());
+            box->PageControl1->setCurrentWidget(text == "Ini_Path_E" ? box->Inforrmation_TSh
+                                                                     : box->Credits_TSh);
+            shown = box->findChild<QWidget*>(text);
+        }
+        QVERIFY(shown && shown->isVisible());
+        // Inside a field's frame.
+        const int frame = qobject_cast<QLineEdit*>(shown) ? 3 : 0;
+        const QRect area = shown->rect().adjusted(frame, frame, -frame, -frame);
+        // A text that has just appeared is coloured anew once its parents are laid out.
+        double contrast = 0;
+        QTRY_VERIFY2((contrast = Painted_Contrast(shown, area)) >= Readable_Contrast,
+                     qPrintable(QString::number(contrast)));
+        if (text == "Wrong_Login_L")
+            QVERIFY(Is_Red(shown->palette().color(shown->foregroundRole())));
     }
 
     // The panel lives as long as the program: a theme changed meanwhile recolours the notice.

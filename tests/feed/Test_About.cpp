@@ -94,6 +94,40 @@ private slots:
         QVERIFY(box->OKButton->isDefault());
     }
 
+    // The field shows a long path's beginning and end; the whole path stays its text and its
+    // tooltip, and is what a selection takes.
+    void pathFieldShortensALongPathInTheMiddle_data() {
+        QTest::addColumn<QString>("folder"); // the data folder, below the temporary one
+        QTest::newRow("fits") << "data";
+        QTest::newRow("too long") << "data/" + QString("a-rather-long-folder-name/").repeated(6);
+    }
+    void pathFieldShortensALongPathInTheMiddle() {
+        QFETCH(QString, folder);
+        Init_Folders(Folder->Path() + "/", Folder->Path() + "/" + folder.toStdString() + "/");
+        Ini_Open();
+        Show_About_Box();
+        TAboutBox* box = Current_About_Box();
+        box->PageControl1->setCurrentWidget(box->Inforrmation_TSh);
+        auto* field = qobject_cast<T_Path_Edit*>(box->Ini_Path_E);
+        QVERIFY(field && field->isVisible());
+        const QString path = QString::fromStdString(Ini_FilePath());
+        QCOMPARE(field->text(), path);
+        QCOMPARE(field->toolTip(), path);
+
+        const QString shown = field->Shown_Text();
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) < field->width());
+        if (folder == "data") {
+            QCOMPARE(shown, path);
+        } else {
+            QVERIFY2(shown.contains(u'\u2026'), qPrintable(shown));
+            QVERIFY(shown.startsWith(path.left(10)));
+            QVERIFY(shown.endsWith("/cfg.ini"));
+        }
+        field->selectAll();
+        QCOMPARE(field->selectedText(), path);
+        QCOMPARE(field->Shown_Text(), path);
+    }
+
     void secondShowKeepsTheBoxAndChecksAgain() {
         Publish("1", "3");
         Show_About_Box();
