@@ -20,6 +20,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -50,6 +51,9 @@ public:
     QTreeView* Notifications_LV = nullptr;
     QWidget* Products_Feed_TS = nullptr;
     QTreeView* RSS_LV = nullptr;
+    // Narrows both lists as one types; beside it, how many rows of the list in view match.
+    QLineEdit* Filter_E = nullptr;
+    QLabel* Filter_Count_L = nullptr;
     QTimer* Main_Timer = nullptr;
 
     QMenu* TrayPopupMenu = nullptr;
@@ -88,6 +92,8 @@ public:
     QAction* Autostart_A = nullptr;
     // The password lives in the desktop keyring instead of cfg.ini.
     QAction* Keyring_A = nullptr;
+    // Ctrl+F: to the filter field.
+    QAction* Filter_A = nullptr;
 
     // ---- Members that are not components ----
     TExtTrayIcon* Tray_Icon = nullptr;
@@ -123,6 +129,7 @@ public:
     void Refresh_AExecute();
     void Autostart_AExecute(bool checked);
     void Keyring_AExecute(bool checked);
+    void Filter_AExecute();
     // The login panel's Login with the pair typed; returns once the sign-in has ended.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
@@ -185,6 +192,8 @@ private:
     // "New notification!" with the newest notification's sender and text, and an Open action.
     void Announce_Notifications(const std::shared_ptr<const T_Notification_Array>& before);
     void Update_Restore_Text();
+    // "N of M" while a filter is set, for the list in view.
+    void Update_Filter_Count();
 
     T_Op_Queue* Ops = nullptr;
     T_Notifications_Model* Notifications_Model = nullptr;

@@ -390,6 +390,18 @@
         <source>New and modified products; Enter opens the selected one in the browser</source>
         <translation>Neue und geänderte Produkte; die Eingabetaste öffnet das gewählte im Browser</translation>
     </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Filter the lists</source>
+        <translation>Listen filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the rows that hold every word typed, in their text or sender; Escape clears it</source>
+        <translation>Zeigt nur die Zeilen, die jedes eingegebene Wort im Text oder beim Absender enthalten; Escape leert das Feld</translation>
+    </message>
 </context>
 <context>
     <name>TLogin_Frame</name>
