@@ -261,7 +261,15 @@ void T_List_Model::Restart() {
 
 T_Task<> T_List_Model::Work_Out(std::shared_ptr<T_Keys> keys, bool new_list) {
     const std::size_t count = Latest_Size();
-    T_Slicer slicer(count >= Slicing_From ? &Qt_Event_Loop() : nullptr, Slice);
+    T_Event_Loop* loop = count >= Slicing_From ? &Qt_Event_Loop() : nullptr;
+    {
+        // A long list starts on a pass of its own: the one that handed it over has work of its
+        // own to finish.
+        T_Slicer first(loop, std::chrono::microseconds(0));
+        T_Slicer::T_Pause pause = first.Pause();
+        co_await pause;
+    }
+    T_Slicer slicer(loop, Slice);
     const int column = Sort_Column;
     const Qt::SortOrder order = Sort_Order;
     const QStringList words = Filter_Words;
@@ -383,6 +391,10 @@ T_Task<> T_List_Model::Rank_Text(T_Keys& keys, int column, T_Slicer& slicer) {
         if (k > 0 && less(order[k - 1], order[k]))
             ++place;
         rank[static_cast<std::size_t>(order[k])] = place;
+        if (k % Records_Per_Look == 0) {
+            T_Slicer::T_Pause pause = slicer.Pause();
+            co_await pause;
+        }
     }
     keys.Ranks[static_cast<std::size_t>(column)] = std::move(rank);
     // A hundred thousand keys take milliseconds to free as well.
