@@ -208,7 +208,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     // Beside the tabs: one filter for both lists.
     auto* filter_bar = new QWidget(PageControl1);
     auto* filter_row = new QHBoxLayout(filter_bar);
-    filter_row->setContentsMargins(6, 0, 0, 0);
+    filter_row->setContentsMargins(6, 0, 2, 0);
     Filter_Count_L = new QLabel(filter_bar);
     Filter_Count_L->setObjectName("Filter_Count_L");
     filter_row->addWidget(Filter_Count_L);
