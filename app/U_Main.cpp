@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -166,6 +167,7 @@ void TFennatropeAgentMain_Form::UpdateView() {
         // A sign-in asked for and not yet ended can be taken back: Logout signs out after it.
         Logout_A->setEnabled(Sign_Ins_Pending > 0);
     }
+    Update_Filter_Count();
 }
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
@@ -219,27 +221,44 @@ void TFennatropeAgentMain_Form::Logout_AExecute() {
 
 // ---- List clicks ------------------------------------------------------------------------
 
+// A row stands for a record whatever the order and the filter: the model knows which.
+
 void TFennatropeAgentMain_Form::Notifications_LVClick() {
     QModelIndexList rows = Notifications_LV->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    auto records = Notifications_Model->Records();
-    auto row = static_cast<std::size_t>(rows.front().row());
-    if (!records || row >= records->size())
-        return;
-    const std::string& url = (*records)[row].Absolute_Url;
-    if (Is_Web_Address(url))
-        Shell_Open(url);
+    const T_Notification_Record* record = Notifications_Model->Record_At(rows.front().row());
+    if (record && Is_Web_Address(record->Absolute_Url))
+        Shell_Open(record->Absolute_Url);
 }
 
 void TFennatropeAgentMain_Form::RSS_LVClick() {
     QModelIndexList rows = RSS_LV->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    std::string link;
-    RSS_Reader->Get_Link(rows.front().row(), link);
-    if (Is_Web_Address(link))
-        Shell_Open(link);
+    // The item the row shows, even when the reader already holds a newer list that the row has
+    // not yet been replaced with.
+    const T_RSS_Record* record = RSS_Model->Record_At(rows.front().row());
+    if (record && Is_Web_Address(record->link))
+        Shell_Open(record->link);
+}
+
+void TFennatropeAgentMain_Form::Filter_AExecute() {
+    Filter_E->setFocus(Qt::ShortcutFocusReason);
+    Filter_E->selectAll();
+}
+
+void TFennatropeAgentMain_Form::Update_Filter_Count() {
+    QTreeView* view = PageControl1->currentWidget() == Products_Feed_TS ? RSS_LV : Notifications_LV;
+    const auto* model = static_cast<const T_List_Model*>(view->model());
+    if (Filter_E->text().trimmed().isEmpty() || view->isHidden()) {
+        Filter_Count_L->clear();
+        return;
+    }
+    const QLocale locale;
+    Filter_Count_L->setText(
+        tr("%1 of %2")
+            .arg(locale.toString(model->rowCount()), locale.toString(model->Record_Count())));
 }
 
 void TFennatropeAgentMain_Form::About_AExecute() {
@@ -297,6 +316,22 @@ void TFennatropeAgentMain_Form::Preferences_AExecute() {
 }
 
 bool TFennatropeAgentMain_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Filter_E && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape && !Filter_E->text().isEmpty()) {
+            Filter_E->clear();
+            return true;
+        }
+        // On to the rows found, where Enter opens one.
+        QTreeView* view =
+            PageControl1->currentWidget() == Products_Feed_TS ? RSS_LV : Notifications_LV;
+        if (key == Qt::Key_Down && view->isVisible() && view->model()->rowCount() > 0) {
+            view->setFocus(Qt::TabFocusReason);
+            if (!view->currentIndex().isValid())
+                view->setCurrentIndex(view->model()->index(0, 0));
+            return true;
+        }
+    }
     for (QTreeView* v : {Notifications_LV, RSS_LV}) {
         if (watched == v->viewport() && event->type() == QEvent::MouseMove) {
             // A hand over rows, which open a page when clicked; the plain arrow elsewhere.

@@ -23,6 +23,7 @@
 class QAction;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QTimer;
@@ -54,6 +55,9 @@ public:
     QTreeView* Notifications_LV = nullptr;
     QWidget* Products_Feed_TS = nullptr;
     QTreeView* RSS_LV = nullptr;
+    // Narrows both lists as one types; beside it, how many rows of the list in view match.
+    QLineEdit* Filter_E = nullptr;
+    QLabel* Filter_Count_L = nullptr;
     QTimer* Main_Timer = nullptr;
 
     QMenu* TrayPopupMenu = nullptr;
@@ -96,6 +100,8 @@ public:
     QAction* Keyring_A = nullptr;
     // The Preferences dialog (Ctrl+,).
     QAction* Preferences_A = nullptr;
+    // Ctrl+F: to the filter field.
+    QAction* Filter_A = nullptr;
 
     // ---- Members that are not components ----
     TExtTrayIcon* Tray_Icon = nullptr;
@@ -137,6 +143,7 @@ public:
     void Keyring_AExecute(bool checked);
     // Shows the Preferences dialog, or brings the open one to the front.
     void Preferences_AExecute();
+    void Filter_AExecute();
     // The login panel's Login with the pair typed; returns once the sign-in has ended.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
@@ -200,6 +207,8 @@ private:
     // "New notification!" with the newest notification's sender and text, and an Open action.
     void Announce_Notifications(const std::shared_ptr<const T_Notification_Array>& before);
     void Update_Restore_Text();
+    // "N of M" while a filter is set, for the list in view.
+    void Update_Filter_Count();
 
     T_Op_Queue* Ops = nullptr;
     T_Notifications_Model* Notifications_Model = nullptr;

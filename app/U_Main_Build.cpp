@@ -9,12 +9,11 @@
 #include "U_Program_Icon.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -23,7 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -52,39 +51,6 @@ QAction* Make_Separator(const char* name, QObject* parent) {
     return s;
 }
 
-// Sizes the notification list's "Date-time" and "Sender" columns from the view's font, at once
-// and again whenever the font changes, so that a date-time fits at any font size.
-class T_Column_Fitter : public QObject {
-public:
-    explicit T_Column_Fitter(QTreeView* view) : QObject(view), View(view) {
-        view->installEventFilter(this);
-        Fit();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == View && event->type() == QEvent::FontChange)
-            Fit();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    void Fit() {
-        QHeaderView* header = View->header();
-        const QFontMetrics metrics = View->fontMetrics();
-        // The site's own date-time text, shown as it comes: a long one, at least the header.
-        const int padding = 2 * metrics.averageCharWidth();
-        const int date_time =
-            metrics.horizontalAdvance(QStringLiteral("2026-12-31 23:59:59")) + padding;
-        header->resizeSection(1, std::max(date_time, header->sectionSizeHint(1)));
-        // About fourteen characters: the 100 pixels of the original design at its usual font.
-        const int sender = 14 * metrics.averageCharWidth();
-        header->resizeSection(2, std::max(sender, header->sectionSizeHint(2)));
-    }
-
-    QTreeView* View;
-};
-
 QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* parent) {
     auto* v = new QTreeView(parent);
     v->setObjectName(name);
@@ -96,7 +62,11 @@ QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* paren
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->header()->setSectionsClickable(false);
+    // A click on a header sorts by its column; the third one on the same column brings the
+    // site's order back.
+    v->header()->setSortIndicatorClearable(true);
+    v->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    v->setSortingEnabled(true);
     v->header()->setSectionsMovable(false);
     v->viewport()->setMouseTracking(true);
     return v;
@@ -229,10 +199,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     notes->addWidget(Login_Frame1, 0, Qt::AlignTop);
     Notifications_Model = new T_Notifications_Model(this);
     Notifications_LV = Make_List("Notifications_LV", Notifications_Model, MyProjects_TS);
-    QHeaderView* h = Notifications_LV->header();
-    h->setStretchLastSection(false);
-    h->setSectionResizeMode(0, QHeaderView::Stretch);
-    new T_Column_Fitter(Notifications_LV);
+    // The message takes the room the date and the sender leave.
+    new T_Column_Fitter(Notifications_LV, 0);
     notes->addWidget(Notifications_LV, 1);
     PageControl1->addTab(MyProjects_TS, tr("Notifications"));
 
@@ -242,10 +210,43 @@ void TFennatropeAgentMain_Form::Build_Components() {
     products->setContentsMargins(0, 0, 0, 0);
     RSS_Model = new T_RSS_Model(this);
     RSS_LV = Make_List("RSS_LV", RSS_Model, Products_Feed_TS);
-    RSS_LV->header()->setSectionResizeMode(QHeaderView::Stretch);
+    new T_Column_Fitter(RSS_LV, 2);
     products->addWidget(RSS_LV);
     PageControl1->addTab(Products_Feed_TS, tr("Products feed"));
     PageControl1->setCurrentIndex(0);
+
+    // Beside the tabs: one filter for both lists.
+    auto* filter_bar = new QWidget(PageControl1);
+    auto* filter_row = new QHBoxLayout(filter_bar);
+    filter_row->setContentsMargins(6, 0, 2, 0);
+    Filter_Count_L = new QLabel(filter_bar);
+    Filter_Count_L->setObjectName("Filter_Count_L");
+    filter_row->addWidget(Filter_Count_L);
+    Filter_E = new QLineEdit(filter_bar);
+    Filter_E->setObjectName("Filter_E");
+    Filter_E->setPlaceholderText(tr("Filter the lists"));
+    Filter_E->setClearButtonEnabled(true);
+    Filter_E->setAccessibleName(tr("Filter the lists"));
+    Filter_E->setAccessibleDescription(tr("Shows only the rows that hold every word typed, in "
+                                          "their text or sender; Escape clears it"));
+    filter_row->addWidget(Filter_E);
+    PageControl1->setCornerWidget(filter_bar, Qt::TopRightCorner);
+    Filter_A = make_action("Filter_A", "File", tr("Filter the lists"),
+                           &TFennatropeAgentMain_Form::Filter_AExecute);
+    Filter_A->setShortcut(QKeySequence::Find);
+    Filter_A->setShortcutContext(Qt::WindowShortcut);
+    addAction(Filter_A);
+    connect(Filter_E, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Notifications_Model->Set_Filter(text);
+        RSS_Model->Set_Filter(text);
+        Update_Filter_Count();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            &TFennatropeAgentMain_Form::Update_Filter_Count);
+    for (T_List_Model* model : std::initializer_list<T_List_Model*>{Notifications_Model, RSS_Model})
+        connect(model, &T_List_Model::Rows_Changed, this,
+                &TFennatropeAgentMain_Form::Update_Filter_Count);
+    Filter_E->installEventFilter(this);
 
     Panel1 = new QFrame(central);
     Panel1->setObjectName("Panel1");

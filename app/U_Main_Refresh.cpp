@@ -131,7 +131,6 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
     case rr_New_Data: {
         Last_Success = QDateTime::currentDateTime();
         Release_Later(RSS_Model->Records());
-        RSS_Model->Clear();
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
         RSS_Model->Set_Records(items);

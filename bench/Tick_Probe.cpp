@@ -1,17 +1,21 @@
 // fennatrope-tick-probe: how long the agent's window stops answering while a refresh tick runs,
 // beside how long the tick takes.
 //
-//   fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]
+//   fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--sort COLUMN] [--filter TEXT] [--why]
 //
 // For every count (default 1,000, 10,000 and 100,000) the probe serves that many notifications
 // and products from a test site in its own process, on a free loopback port, each reply changed
 // on every request. It builds the agent's own main window, signs in through it and then runs
 // the window's tick handler back to back (default 5 ticks of each kind):
 //   - work ticks: nothing else runs; the figure is the tick's time from the handler's call to
-//     its return, and the CPU time the window's thread spent on it;
+//     both lists showing the new rows (which long lists get in slices after the handler has
+//     returned), and the CPU time the window's thread spent on it;
 //   - probed ticks: a zero-interval timer fires whenever the event loop gets to it, and the
 //     longest gap between two firings is the longest time the loop was held (input, painting
 //     and the site's sockets all wait as long). The repaint after the tick counts too.
+// --sort sorts both lists by that column (0, 1 or 2; the date is 1) and --filter narrows them
+// by the text, as a click on the header and typing into the filter field would, before the
+// ticks; each new list is then sorted and filtered as it arrives.
 // The floor is the same timer's longest gap over an idle second. Printed per count: the least
 // and the median of the work ticks, the least and the median of the longest gaps, and the
 // least longest gap as a share of the least tick. Time is clock time.
@@ -24,6 +28,7 @@
 // real home folder is never touched.
 
 #include "U_Ini.h"
+#include "U_List_Models.h"
 #include "U_Logging.h"
 #include "U_Main.h"
 #include "U_Memory.h"
@@ -36,7 +41,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -156,6 +163,21 @@ void Run_Loop(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until both lists show the rows of their latest list; false after a minute.
+bool Wait_For_Lists(const TFennatropeAgentMain_Form& form) {
+    QElapsedTimer clock;
+    clock.start();
+    for (const QTreeView* v : {form.Notifications_LV, form.RSS_LV}) {
+        const auto* model = qobject_cast<const T_List_Model*>(v->model());
+        while (model && model->Busy()) {
+            if (clock.elapsed() > 60000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
+    return true;
+}
+
 struct T_Figures {
     std::vector<double> Tick_Ms, Tick_Cpu_Ms, Gap_Ms;
     double Idle_Gap_Ms = 0;
@@ -163,6 +185,8 @@ struct T_Figures {
 };
 
 bool Why = false;
+int Sort_Column = -1;
+QString Filter_Text;
 
 T_Figures Measure(int count, int ticks) {
     const std::string user = "probe", password = "probe pw";
@@ -199,6 +223,16 @@ T_Figures Measure(int count, int ticks) {
         return f;
     }
 
+    if (Sort_Column >= 0)
+        for (QTreeView* v : {form->Notifications_LV, form->RSS_LV})
+            v->sortByColumn(Sort_Column, Qt::AscendingOrder);
+    form->Filter_E->setText(Filter_Text);
+    if (!Wait_For_Lists(*form)) {
+        std::fprintf(stderr, "fennatrope-tick-probe: the lists were never sorted\n");
+        f.Ok = false;
+        return f;
+    }
+
     T_Gap_Probe probe;
     probe.Start();
     Run_Loop(1000);
@@ -209,6 +243,7 @@ T_Figures Measure(int count, int ticks) {
         const auto start = T_Clock::now();
         const double cpu = Thread_Cpu_Ms();
         form->Main_TimerTimer();
+        f.Ok = Wait_For_Lists(*form) && f.Ok;
         f.Tick_Ms.push_back(Ms_Since(start));
         f.Tick_Cpu_Ms.push_back(Thread_Cpu_Ms() - cpu);
         if (form->API_Module->Get_Notifications() == notes) {
@@ -267,9 +302,13 @@ int main(int argc, char** argv) {
             Why = true;
         } else if (a == "--ticks" && i + 1 < argc) {
             ticks = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--sort" && i + 1 < argc) {
+            Sort_Column = std::clamp(std::atoi(argv[++i]), 0, 2);
+        } else if (a == "--filter" && i + 1 < argc) {
+            Filter_Text = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr,
-                         "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]\n");
+            std::fprintf(stderr, "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N] "
+                                 "[--sort COLUMN] [--filter TEXT] [--why]\n");
             return 2;
         }
     }

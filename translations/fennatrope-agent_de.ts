@@ -445,6 +445,18 @@
         <source>Preferences…</source>
         <translation>Einstellungen…</translation>
     </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>Filter the lists</source>
+        <translation>Listen filtern</translation>
+    </message>
+    <message>
+        <source>Shows only the rows that hold every word typed, in their text or sender; Escape clears it</source>
+        <translation>Zeigt nur die Zeilen, die jedes eingegebene Wort im Text oder beim Absender enthalten; Escape leert das Feld</translation>
+    </message>
 </context>
 <context>
     <name>TLogin_Frame</name>

@@ -1,16 +1,21 @@
-// The site's texts in the two lists, as a person sees them: the cell and the row's tooltip.
-// Offscreen; the tooltip is read back the way Qt shows it.
+// The site's texts in the two lists, as a person sees them: the cell and the row's tooltip, the
+// dates, the order and the filter, and the columns' widths. Offscreen; the tooltip is read back
+// the way Qt shows it.
 
 #include "U_List_Models.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QTreeView>
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -53,6 +58,50 @@ struct T_Lists {
                 Products.data(Products.index(0, 2), role).toString()};
     }
 };
+
+// Notifications whose dates, texts and senders tie and differ in the ways a sort must tell
+// apart: two dates are the same instant in other zones, two texts are no date, two messages
+// differ only in case, "9" and "10" compare as numbers.
+std::shared_ptr<const T_Notification_Array> Mixed_Notifications() {
+    auto n = [](std::int32_t id, const char* message, const char* sender, const char* date) {
+        T_Notification_Record r;
+        r.Id = id;
+        r.Msg_Txt = message;
+        r.Sender = sender;
+        r.Created_At = date;
+        r.Absolute_Url = "https://site.example/n/" + std::to_string(id) + "/";
+        return r;
+    };
+    return std::make_shared<const T_Notification_Array>(T_Notification_Array{
+        n(1, "item 10 reviewed", "anna", "2026-12-16T10:00:00Z"),
+        n(2, "item 9 shipped", "Bob", "Wed, 16 Dec 2026 12:00:00 +0100"),
+        n(3, "apple arrived", "carla", "soon"),
+        n(4, "Item 9 SHIPPED", "anna", "2026-12-16T09:00:00-02:00"),
+        n(5, "zebra", "Bob", ""),
+        n(6, "Apple arrived", "dave", "2025-01-01T00:00:00Z"),
+    });
+}
+
+QList<int> Ids(const T_Notifications_Model& model) {
+    QList<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.Record_At(row)->Id;
+    return ids;
+}
+
+// Every pause of the work is taken: the longest lists' way, on six records.
+void Slice_Always(T_List_Model& model) {
+    model.Set_Slicing(0, std::chrono::microseconds(0));
+}
+
+const T_Zone_Table& Berlin() {
+    static const T_Zone_Table zone(QTimeZone("Europe/Berlin"));
+    return zone;
+}
+
+std::int64_t Utc(const char* iso) {
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
 
 } // namespace
 
@@ -121,6 +170,279 @@ private slots:
             QCOMPARE(cell, kept);
         for (const QString& tip : lists.Data(Qt::ToolTipRole))
             QCOMPARE(Shown_Tip(tip), kept);
+    }
+
+    // ---- Dates ------------------------------------------------------------------------------
+
+    // Today is the 16th of December 2026 in Berlin.
+    void dateTextByDay_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("instant");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("today, US") << "en_US"
+                                   << "2026-12-16T13:37:00Z"
+                                   << "2:37 PM";
+        QTest::newRow("today, German") << "de_DE"
+                                       << "2026-12-16T13:37:00Z"
+                                       << "14:37";
+        QTest::newRow("today, C") << "C"
+                                  << "2026-12-16T13:37:05Z"
+                                  << "14:37:05";
+        // Still the 15th in UTC, already the 16th in Berlin.
+        QTest::newRow("today by the zone") << "de_DE"
+                                           << "2026-12-15T23:30:00Z"
+                                           << "00:30";
+        QTest::newRow("tomorrow by the zone") << "de_DE"
+                                              << "2026-12-16T23:30:00Z"
+                                              << "17.12.";
+        QTest::newRow("this year, US") << "en_US"
+                                       << "2026-03-05T12:00:00Z"
+                                       << "3/5";
+        QTest::newRow("this year, German") << "de_DE"
+                                           << "2026-03-05T12:00:00Z"
+                                           << "05.03.";
+        QTest::newRow("this year, C") << "C"
+                                      << "2026-03-05T12:00:00Z"
+                                      << "5 Mar";
+        QTest::newRow("this year, Swedish") << "sv_SE"
+                                            << "2026-03-05T12:00:00Z"
+                                            << "03-05";
+        QTest::newRow("this year, Hungarian") << "hu_HU"
+                                              << "2026-03-05T12:00:00Z"
+                                              << "03. 05.";
+        QTest::newRow("last year, US") << "en_US"
+                                       << "2025-12-31T12:00:00Z"
+                                       << "12/31/25";
+        QTest::newRow("last year, German") << "de_DE"
+                                           << "2025-12-31T12:00:00Z"
+                                           << "31.12.25";
+        QTest::newRow("last year, C") << "C"
+                                      << "2025-12-31T12:00:00Z"
+                                      << "31 Dec 2025";
+        QTest::newRow("next year, German") << "de_DE"
+                                           << "2027-01-02T12:00:00Z"
+                                           << "02.01.27";
+    }
+    void dateTextByDay() {
+        QFETCH(QString, locale);
+        QFETCH(QString, instant);
+        QFETCH(QString, text);
+        const T_Date_Style style{QLocale(locale)};
+        const QString shown = style.Text(Utc(qPrintable(instant)), QDate(2026, 12, 16), Berlin());
+        // The locale data may put a narrow no-break space before AM and PM.
+        QCOMPARE(QString(shown).replace(QChar(0x202f), u' '), text);
+        // Whatever the date, the width measured for the column holds it.
+        const QFontMetrics metrics(QApplication::font());
+        int widest = 0;
+        for (const QString& sample : style.Widest_Samples())
+            widest = std::max(widest, metrics.horizontalAdvance(sample));
+        QVERIFY(metrics.horizontalAdvance(shown) <= widest);
+    }
+
+    // A text without a zone is the desktop's local time, summer time included.
+    void zonelessDatesAreLocal_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("instant");
+        QTest::newRow("winter") << "2026-12-01 12:00"
+                                << "2026-12-01T11:00:00Z";
+        QTest::newRow("summer") << "2026-07-01T12:00:00"
+                                << "2026-07-01T10:00:00Z";
+        QTest::newRow("RFC 822, summer") << "1 Jul 2026 12:00:00"
+                                         << "2026-07-01T10:00:00Z";
+        QTest::newRow("with a zone, kept") << "2026-07-01T12:00:00Z"
+                                           << "2026-07-01T12:00:00Z";
+    }
+    void zonelessDatesAreLocal() {
+        QFETCH(QString, text);
+        QFETCH(QString, instant);
+        QCOMPARE(Instant_Of(text.toStdString(), Berlin()), Utc(qPrintable(instant)));
+        QCOMPARE(Instant_Of("not a date", Berlin()), No_Instant);
+    }
+
+    // The cell shows the date the user's way, the tooltip the site's own text; a text that is no
+    // date shows as it came.
+    void dateCellAndTooltip() {
+        T_Notifications_Model model;
+        model.Set_Today(QDate(2026, 12, 16));
+        model.Set_Records(Mixed_Notifications());
+        const QModelIndex dated = model.index(5, 1);
+        QCOMPARE(dated.data().toString(),
+                 QLocale().toString(QDate(2025, 1, 1), QLocale::ShortFormat));
+        QCOMPARE(Shown_Tip(dated.data(Qt::ToolTipRole).toString()),
+                 QString("2025-01-01T00:00:00Z"));
+        QCOMPARE(model.index(2, 1).data().toString(), QString("soon"));
+    }
+
+    // ---- Order and filter ---------------------------------------------------------------------
+
+    void orderAndFilter_data() {
+        QTest::addColumn<bool>("sliced");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QList<int>>("ids");
+        const int up = Qt::AscendingOrder, down = Qt::DescendingOrder;
+        for (bool sliced : {false, true}) {
+            auto row = [sliced](const char* name) {
+                return &QTest::newRow(qPrintable(QString(name) + (sliced ? ", sliced" : "")));
+            };
+            *row("the site's order") << sliced << -1 << up << "" << QList<int>{1, 2, 3, 4, 5, 6};
+            // Equal instants keep the site's order; texts that are no date come last both ways.
+            *row("newest first") << sliced << 1 << down << "" << QList<int>{2, 4, 1, 6, 3, 5};
+            *row("oldest first") << sliced << 1 << up << "" << QList<int>{6, 1, 2, 4, 3, 5};
+            *row("messages") << sliced << 0 << up << "" << QList<int>{3, 6, 2, 4, 1, 5};
+            *row("messages backwards") << sliced << 0 << down << "" << QList<int>{5, 1, 2, 4, 3, 6};
+            *row("senders") << sliced << 2 << up << "" << QList<int>{1, 4, 2, 5, 3, 6};
+            *row("a sender") << sliced << -1 << up << "ANNA" << QList<int>{1, 4};
+            *row("words in text and sender") << sliced << -1 << up << " 9  bob " << QList<int>{2};
+            *row("sorted and filtered") << sliced << 1 << down << "arrived" << QList<int>{6, 3};
+            *row("nothing found") << sliced << 0 << up << "xyz" << QList<int>{};
+        }
+    }
+    void orderAndFilter() {
+        QFETCH(bool, sliced);
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QString, filter);
+        QFETCH(QList<int>, ids);
+        T_Notifications_Model model;
+        if (sliced)
+            Slice_Always(model);
+        // Set before and after the list arrives: both ways give the same rows.
+        model.sort(column, Qt::SortOrder(order));
+        model.Set_Records(Mixed_Notifications());
+        model.Set_Filter(filter);
+        QTRY_VERIFY(!model.Busy());
+        QCOMPARE(Ids(model), ids);
+        QCOMPARE(model.Record_Count(), 6);
+
+        T_Notifications_Model later;
+        if (sliced)
+            Slice_Always(later);
+        later.Set_Records(Mixed_Notifications());
+        QTRY_VERIFY(!later.Busy());
+        later.Set_Filter(filter);
+        later.sort(column, Qt::SortOrder(order));
+        QTRY_VERIFY(!later.Busy());
+        QCOMPARE(Ids(later), ids);
+        // Back to the site's order, unfiltered.
+        later.sort(-1);
+        later.Set_Filter({});
+        QTRY_VERIFY(!later.Busy());
+        QCOMPARE(Ids(later), (QList<int>{1, 2, 3, 4, 5, 6}));
+    }
+
+    // Typing on narrows from the rows found; taking letters back widens again.
+    void filterTypedOnAndBack() {
+        T_Notifications_Model model;
+        model.Set_Records(Mixed_Notifications());
+        model.sort(2, Qt::AscendingOrder);
+        const QList<std::pair<QString, QList<int>>> steps{
+            {"a", {1, 4, 5, 3, 6}}, {"an", {1, 4}},          {"ann", {1, 4}},
+            {"ann 9", {4}},         {"ann", {1, 4}},         {"", {1, 4, 2, 5, 3, 6}},
+            {"arrived a", {3, 6}},  {"arrived app", {3, 6}}, {"arrived b", {}},
+        };
+        for (const auto& [text, ids] : steps) {
+            model.Set_Filter(text);
+            QCOMPARE(Ids(model), ids);
+        }
+    }
+
+    // A new list, a sort or a filter being worked out leaves the shown rows as they are: a click
+    // meanwhile opens the record it shows.
+    void rowsStandUntilTheNewOnesAreReady() {
+        T_Notifications_Model model;
+        Slice_Always(model);
+        model.Set_Records(Mixed_Notifications());
+        QTRY_VERIFY(!model.Busy());
+        T_Notification_Array others(3);
+        for (int i = 0; i < 3; ++i)
+            others[static_cast<std::size_t>(i)].Id = 100 + i;
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.Set_Records(std::make_shared<const T_Notification_Array>(others));
+        model.sort(0, Qt::DescendingOrder);
+        QVERIFY(model.Busy());
+        QCOMPARE(Ids(model), (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(model.Records()->size(), std::size_t(3));
+        QTRY_VERIFY(!model.Busy());
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(Ids(model), (QList<int>{100, 101, 102}));
+    }
+
+    // The selection stays on its record through a sort, and goes when a filter hides it.
+    void selectionFollowsItsRecord() {
+        T_Notifications_Model model;
+        model.Set_Records(Mixed_Notifications());
+        QItemSelectionModel selection(&model);
+        selection.select(model.index(3, 0),
+                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        model.sort(2, Qt::AscendingOrder);
+        QCOMPARE(selection.selectedRows().size(), 1);
+        QCOMPARE(model.Record_At(selection.selectedRows().front().row())->Id, 4);
+        model.Set_Filter("bob");
+        QVERIFY(selection.selectedRows().isEmpty());
+    }
+
+    // ---- Column widths ------------------------------------------------------------------------
+
+    // The date and sender columns hold their texts and headers at any font size, the message
+    // takes the rest; a column the user has sized stays so when the next list arrives.
+    void columnsFitTheirContent() {
+        T_Notifications_Model model;
+        model.Set_Records(Mixed_Notifications());
+        QTreeView view;
+        view.setModel(&model);
+        view.resize(600, 300);
+        new T_Column_Fitter(&view, 0);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView* header = view.header();
+        auto verify_fits = [&] {
+            const QFontMetrics metrics = view.fontMetrics();
+            for (int column : {1, 2}) {
+                QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
+                for (int row = 0; row < model.rowCount(); ++row) {
+                    const QString text = model.index(row, column).data().toString();
+                    QVERIFY2(header->sectionSize(column) > metrics.horizontalAdvance(text),
+                             qPrintable(text));
+                }
+            }
+            for (const QString& sample : T_Date_Style().Widest_Samples())
+                QVERIFY(header->sectionSize(1) > metrics.horizontalAdvance(sample));
+            QTRY_COMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+                         view.viewport()->width());
+            // Sized to the content, not to an equal share.
+            QVERIFY(header->sectionSize(2) < header->sectionSize(0));
+        };
+        verify_fits();
+        QFont large = view.font();
+        large.setPointSizeF(large.pointSizeF() * 2);
+        view.setFont(large);
+        verify_fits();
+
+        header->resizeSection(2, 200);
+        model.Set_Records(Mixed_Notifications());
+        QCOMPARE(header->sectionSize(2), 200);
+    }
+
+    // A text column grows with its longest texts, within a bound; a sample of rows decides, so
+    // a long list costs no more to fit than a short one.
+    void longTextsAreBounded() {
+        T_RSS_Model model;
+        T_RSS_Array items(50000);
+        for (std::size_t i = 0; i < items.size(); ++i)
+            items[i].title = "Product " + std::to_string(i);
+        items[25000].title = std::string(500, 'W');
+        QTreeView view;
+        view.setModel(&model);
+        view.resize(800, 300);
+        new T_Column_Fitter(&view, 2);
+        model.Set_Records(std::make_shared<const T_RSS_Array>(items));
+        QTRY_VERIFY(!model.Busy());
+        const QFontMetrics metrics = view.fontMetrics();
+        const int product = metrics.horizontalAdvance(QStringLiteral("Product 49999"));
+        QVERIFY(view.header()->sectionSize(0) > product);
+        QVERIFY(view.header()->sectionSize(0) <= 40 * metrics.averageCharWidth());
     }
 };
 

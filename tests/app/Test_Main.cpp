@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -476,6 +477,73 @@ private slots:
             QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(catcher.Opened,
                  (QStringList{"https://site.example/n/1/", "https://site.example/n/1/"}));
+    }
+
+    // Whatever the order and the filter, a click or Enter opens the page of the row's own
+    // record. Header clicks: the date's first one shows the newest first, a text's first one
+    // sorts up, the next one down, the third brings the site's order back.
+    void sortedAndFilteredRowsOpenTheirOwnPage() {
+        Store_User(Anna, Anna_Password);
+        Site->Set_Notifications(
+            Anna, Make_Notifications_Json(
+                      {{1, "older", "zed", "2026-12-01T10:00:00Z", "https://site.example/n/1/"},
+                       {2, "newest", "amy", "2026-12-03T10:00:00Z", "https://site.example/n/2/"},
+                       {3, "middle", "amy", "2026-12-02T10:00:00Z", "https://site.example/n/3/"}}));
+        Site->Set_Feed(Make_Feed_Xml(
+            {{"Widget", "https://site.example/p/w/", "d", "Tue, 01 Dec 2026 10:00 GMT"},
+             {"anvil", "https://site.example/p/a/", "d", "Wed, 02 Dec 2026 10:00 GMT"}}));
+        Create();
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        T_Url_Catcher catcher;
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
+        auto click_header = [](QTreeView* v, int column) {
+            QHeaderView* h = v->header();
+            const int x = h->sectionViewportPosition(column) + h->sectionSize(column) / 2;
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(x, h->height() / 2));
+        };
+        auto click_row = [](QTreeView* v, int row) {
+            const QRect r = v->visualRect(v->model()->index(row, 0));
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        };
+        QTreeView* v = Form->Notifications_LV;
+        click_header(v, 1);
+        click_row(v, 0);
+        click_row(v, 2);
+
+        click_header(v, 2);
+        QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), Form->Filter_E);
+        QTest::keyClicks(Form->Filter_E, "AMY");
+        QCOMPARE(Form->Filter_Count_L->text(), QString("2 of 3"));
+        // Down goes from the filter to the rows found.
+        QTest::keyClick(Form->Filter_E, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), v);
+        QTest::keyClick(v, Qt::Key_Down);
+        QTest::keyClick(v, Qt::Key_Return);
+
+        QTest::keyClick(Form->Filter_E, Qt::Key_Escape);
+        QVERIFY(Form->Filter_E->text().isEmpty());
+        QVERIFY(Form->Filter_Count_L->text().isEmpty());
+        QCOMPARE(Rows(v), 3);
+        click_header(v, 2);
+        click_row(v, 0);
+        click_header(v, 2);
+        QCOMPARE(v->header()->sortIndicatorSection(), -1);
+        click_row(v, 0);
+
+        Form->PageControl1->setCurrentWidget(Form->Products_Feed_TS);
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        click_header(Form->RSS_LV, 0);
+        click_row(Form->RSS_LV, 0);
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(scheme);
+        QCOMPARE(catcher.Opened,
+                 (QStringList{"https://site.example/n/2/", "https://site.example/n/1/",
+                              "https://site.example/n/3/", "https://site.example/n/1/",
+                              "https://site.example/n/1/", "https://site.example/p/a/"}));
     }
 
     void webAddressRule_data() {
