@@ -98,9 +98,12 @@ T_Failure_Kind Failure_Kind(CURLcode code) {
 struct T_Http_Client::T_Impl {
     T_Http_Settings Settings;
     T_Event_Loop* Loop = nullptr;
+    // Made by Prepare, at the first request.
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
     curl_slist* Headers = nullptr;
+    // Credentials given before the handle existed.
+    std::optional<std::pair<std::string, std::string>> Pending_Credentials;
     std::function<void()> Wait;
     bool Busy = false;
     char Error_Buffer[CURL_ERROR_SIZE] = {};
@@ -116,7 +119,9 @@ struct T_Http_Client::T_Impl {
     std::unique_ptr<T_Event_Loop::T_Timer> Timer;
     std::function<void(T_Http_Result)> Done;
 
-    void Begin(const std::string& url);
+    bool Prepare();
+    void Apply_Credentials(const std::string& user, const std::string& password);
+    std::optional<T_Http_Result> Begin(const std::string& url);
     std::optional<T_Http_Result> Start(const std::string& url,
                                        std::function<void(T_Http_Result)>& done);
     T_Http_Result Finish(bool done, CURLcode result, const char* multi_error);
@@ -132,18 +137,32 @@ struct T_Http_Client::T_Impl {
 
 T_Http_Client::T_Http_Client(T_Http_Settings settings, T_Event_Loop* loop)
     : Impl(std::make_unique<T_Impl>()) {
-    Global_Init();
     Impl->Settings = std::move(settings);
     Impl->Loop = loop;
-    const T_Http_Settings& s = Impl->Settings;
+}
+
+// libcurl's global set-up starts the TLS library; that and the handles wait for the first
+// request, which comes after the window has shown.
+bool T_Http_Client::T_Impl::Prepare() {
+    if (Easy)
+        return true;
+    Global_Init();
+    const T_Http_Settings& s = Settings;
     // The multi handle owns the connection cache; the easy handle owns the cookies. Both live
     // as long as this client, so connections and cookies are reused between requests.
-    Impl->Multi = curl_multi_init();
-    CURL* e = Impl->Easy = curl_easy_init();
-    Impl->Sink.Easy = e;
+    Multi = curl_multi_init();
+    CURL* e = curl_easy_init();
+    if (!Multi || !e) {
+        curl_easy_cleanup(e);
+        if (Multi)
+            curl_multi_cleanup(std::exchange(Multi, nullptr));
+        return false;
+    }
+    Easy = e;
+    Sink.Easy = e;
 
-    Impl->Headers = curl_slist_append(Impl->Headers, ("Accept: " + s.Accept).c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, Impl->Headers);
+    Headers = curl_slist_append(Headers, ("Accept: " + s.Accept).c_str());
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, Headers);
     curl_easy_setopt(e, CURLOPT_USERAGENT, s.User_Agent.c_str());
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_COOKIEFILE, ""); // in-memory cookie engine
@@ -161,38 +180,51 @@ T_Http_Client::T_Http_Client(T_Http_Settings settings, T_Event_Loop* loop)
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOPROXY, No_Proxy_List().c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write_Body);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &Impl->Sink);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, Impl->Error_Buffer);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &Sink);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, Error_Buffer);
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-
-    if (loop) {
-        curl_multi_setopt(Impl->Multi, CURLMOPT_SOCKETFUNCTION, &T_Impl::On_Socket);
-        curl_multi_setopt(Impl->Multi, CURLMOPT_SOCKETDATA, Impl.get());
-        curl_multi_setopt(Impl->Multi, CURLMOPT_TIMERFUNCTION, &T_Impl::On_Timer);
-        curl_multi_setopt(Impl->Multi, CURLMOPT_TIMERDATA, Impl.get());
-        Impl->Timer = loop->Make_Timer([impl = Impl.get()] { impl->Timer_Fired(); });
+    if (Pending_Credentials) {
+        Apply_Credentials(Pending_Credentials->first, Pending_Credentials->second);
+        Pending_Credentials.reset();
     }
+
+    if (Loop) {
+        curl_multi_setopt(Multi, CURLMOPT_SOCKETFUNCTION, &T_Impl::On_Socket);
+        curl_multi_setopt(Multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(Multi, CURLMOPT_TIMERFUNCTION, &T_Impl::On_Timer);
+        curl_multi_setopt(Multi, CURLMOPT_TIMERDATA, this);
+        Timer = Loop->Make_Timer([this] { Timer_Fired(); });
+    }
+    return true;
 }
 
 T_Http_Client::~T_Http_Client() {
     Cancel();
     // The multi handle closes the cached connections; its socket callbacks still arrive.
-    curl_multi_cleanup(Impl->Multi);
+    if (Impl->Multi)
+        curl_multi_cleanup(Impl->Multi);
     curl_easy_cleanup(Impl->Easy);
     curl_slist_free_all(Impl->Headers);
     Impl->Watches.clear();
 }
 
 void T_Http_Client::Set_Credentials(const std::string& user, const std::string& password) {
-    CURL* e = Impl->Easy;
+    if (Impl->Easy)
+        Impl->Apply_Credentials(user, password);
+    else
+        Impl->Pending_Credentials.emplace(user, password);
+}
+
+void T_Http_Client::T_Impl::Apply_Credentials(const std::string& user,
+                                              const std::string& password) {
     if (user.empty()) {
-        curl_easy_setopt(e, CURLOPT_USERNAME, nullptr);
-        curl_easy_setopt(e, CURLOPT_PASSWORD, nullptr);
+        curl_easy_setopt(Easy, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(Easy, CURLOPT_PASSWORD, nullptr);
         return;
     }
-    curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-    curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(Easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    curl_easy_setopt(Easy, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(Easy, CURLOPT_PASSWORD, password.c_str());
 }
 
 void T_Http_Client::Set_Wait_Function(std::function<void()> wait) {
@@ -203,7 +235,11 @@ bool T_Http_Client::Busy() const {
     return Impl->Busy;
 }
 
-void T_Http_Client::T_Impl::Begin(const std::string& url) {
+// Sets the transfer up; the result of an exchange that cannot begin, nullopt once it can.
+std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url) {
+    if (!Prepare())
+        return T_Http_Result{
+            false, {}, {T_Failure_Kind::Other, 0, "the HTTP library could not be set up"}};
     Busy = true;
     Url = url;
     Result = {};
@@ -216,6 +252,7 @@ void T_Http_Client::T_Impl::Begin(const std::string& url) {
     curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
     Log(T_Log_Category::Http, T_Log_Level::Debug, "GET " + url);
+    return std::nullopt;
 }
 
 // Turns the transfer's end into a result; the transfer is no longer in the multi handle.
@@ -262,7 +299,8 @@ T_Http_Result T_Http_Client::Get(const std::string& url) {
         return {false, {}, {T_Failure_Kind::Other, 0, "another request is still waiting"}};
     if (Impl->Loop)
         return {false, {}, {T_Failure_Kind::Other, 0, "a blocking request on an event loop"}};
-    Impl->Begin(url);
+    if (std::optional<T_Http_Result> refused = Impl->Begin(url))
+        return std::move(*refused);
     curl_multi_add_handle(Impl->Multi, Impl->Easy);
     int running = 1;
     CURLMcode mc = CURLM_OK;
@@ -311,7 +349,8 @@ T_Http_Client::T_Impl::Start(const std::string& url, std::function<void(T_Http_R
                              {},
                              {T_Failure_Kind::Other, 0,
                               Busy ? "another request is still waiting" : "no event loop"}};
-    Begin(url);
+    if (std::optional<T_Http_Result> refused = Begin(url))
+        return refused;
     // Adding the transfer asks for the timer at once; the loop starts it from there.
     if (CURLMcode mc = curl_multi_add_handle(Multi, Easy); mc != CURLM_OK)
         return Finish(false, CURLE_OK, curl_multi_strerror(mc));

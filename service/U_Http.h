@@ -1,5 +1,7 @@
 // The agent's one HTTP layer: GETs on a libcurl easy handle that lives as long as its owner, so
-// the connection and the in-memory cookie store are reused between requests.
+// the connection and the in-memory cookie store are reused between requests. The handle, and
+// libcurl's and the TLS library's global set-up, are made at the first request: a client that
+// is only constructed costs nothing noticeable at start.
 //
 // A client made with an event loop waits for the site through that loop: Fetch suspends the
 // calling coroutine and the loop runs on. A client made without one blocks in each request.
