@@ -42,7 +42,39 @@ struct T_Body_Sink {
     std::size_t Limit = 0;
     bool Too_Large = false;
     bool Reserved = false;
+
+    // The slow rule: the window that began with the body's first byte, and what it has brought.
+    std::chrono::seconds Slow_Window{0};
+    curl_off_t Slow_Min_Bytes = 0;
+    std::chrono::steady_clock::time_point Window_Start;
+    curl_off_t Window_Start_Bytes = 0;
+    bool Too_Slow = false;
 };
+
+// Called every second at least while a transfer runs (curl's low-speed check keeps a timer).
+int Check_Pace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    auto* sink = static_cast<T_Body_Sink*>(user);
+    if (received == 0 || sink->Slow_Window.count() <= 0)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (sink->Window_Start == std::chrono::steady_clock::time_point{}) {
+        sink->Window_Start = now;
+        sink->Window_Start_Bytes = received;
+        return 0;
+    }
+    // A redirect's next request counts from zero again.
+    if (received < sink->Window_Start_Bytes)
+        sink->Window_Start_Bytes = 0;
+    if (now - sink->Window_Start < sink->Slow_Window)
+        return 0;
+    if (received - sink->Window_Start_Bytes < sink->Slow_Min_Bytes) {
+        sink->Too_Slow = true;
+        return 1; // makes curl abort the transfer
+    }
+    sink->Window_Start = now;
+    sink->Window_Start_Bytes = received;
+    return 0;
+}
 
 std::size_t Write_Body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* sink = static_cast<T_Body_Sink*>(user);
@@ -173,8 +205,13 @@ bool T_Http_Client::T_Impl::Prepare() {
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, s.Connect_Timeout_Ms);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, s.Total_Timeout_Ms);
+    // The idle rule. It also keeps a timer running while the transfer waits, which calls
+    // Check_Pace at least once a second.
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.Idle_Timeout_S);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, Check_Pace);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &Sink);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(s.Max_Body));
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -248,6 +285,11 @@ std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url
     Sink.Limit = Settings.Max_Body;
     Sink.Too_Large = false;
     Sink.Reserved = false;
+    Sink.Slow_Window = std::chrono::seconds(Settings.Slow_Window_S);
+    Sink.Slow_Min_Bytes = static_cast<curl_off_t>(Settings.Slow_Min_Bytes);
+    Sink.Window_Start = {};
+    Sink.Window_Start_Bytes = 0;
+    Sink.Too_Slow = false;
     Started = std::chrono::steady_clock::now();
     curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
@@ -267,6 +309,11 @@ T_Http_Result T_Http_Client::T_Impl::Finish(bool done, CURLcode result, const ch
     } else if (result != CURLE_OK) {
         if (Sink.Too_Large || result == CURLE_FILESIZE_EXCEEDED)
             out.Failure = {T_Failure_Kind::Too_Large, 0, "the reply is larger than the limit"};
+        else if (Sink.Too_Slow)
+            out.Failure = {T_Failure_Kind::Timed_Out, 0,
+                           "the reply came too slowly: less than " +
+                               std::to_string(Settings.Slow_Min_Bytes) + " bytes in " +
+                               std::to_string(Settings.Slow_Window_S) + " s"};
         else
             out.Failure = {Failure_Kind(result), 0,
                            Error_Buffer[0] ? Error_Buffer : curl_easy_strerror(result)};

@@ -23,10 +23,16 @@ struct T_Http_Settings {
     bool Follow_Redirects = false;
     long Max_Redirects = 5;
     long Connect_Timeout_Ms = 5000;
-    // A transfer that receives nothing for this long fails.
-    long Idle_Timeout_S = 10;
-    // No request lasts longer than this, however slowly the bytes trickle in.
-    long Total_Timeout_Ms = 30000;
+    // A transfer that receives nothing for this long fails. A site under load may think this
+    // long before its first byte.
+    long Idle_Timeout_S = 30;
+    // Once the body has begun, every window of Slow_Window_S seconds must bring at least
+    // Slow_Min_Bytes, or the transfer fails: a trickle ends long before the whole-request limit.
+    long Slow_Window_S = 60;
+    std::size_t Slow_Min_Bytes = 60u * 1024u;
+    // No request lasts longer than this, however the bytes come: long enough for a reply at the
+    // ceiling over a slow link (32 MiB at about 37 KiB/s).
+    long Total_Timeout_Ms = 15L * 60L * 1000L;
     // A larger body is a failure of the exchange.
     std::size_t Max_Body = 32u * 1024u * 1024u;
     std::string Accept = "text/html, */*";

@@ -209,6 +209,49 @@ TEST_F(Http_Test, TrickleFailsAtTheWholeRequestLimit) {
     EXPECT_LT(Seconds_Since(start), 9.0);
 }
 
+namespace {
+
+struct T_Pace_Case {
+    const char* Name;
+    T_Site_Fault Fault;
+    bool Arrives;
+};
+
+class Http_Pace_Test : public Http_Test, public ::testing::WithParamInterface<T_Pace_Case> {};
+
+} // namespace
+
+// Once a body has begun, each window must bring its share: a trickle ends at the first window
+// that falls short, long before the idle rule or the whole-request limit would end it, while a
+// slow reply that keeps coming outlasts several windows.
+TEST_P(Http_Pace_Test, ABodyThatKeepsComingArrivesAndATrickleEnds) {
+    const auto& c = GetParam();
+    Site.Set_Huge_Size(640 * 1024); // 2 s at the steady pace
+    Site.Set_Fault(T_Site_Endpoint::Feed, c.Fault, 1);
+    T_Http_Settings settings = Short_Settings();
+    settings.Idle_Timeout_S = 10;
+    settings.Slow_Window_S = 1;
+    settings.Slow_Min_Bytes = 32 * 1024; // a tenth of the steady pace
+    T_Http_Client client(settings);
+    auto start = std::chrono::steady_clock::now();
+    T_Http_Result result = client.Get(Url(Feed_Path));
+    ASSERT_EQ(result.Ok, c.Arrives) << result.Failure.Detail;
+    if (c.Arrives) {
+        EXPECT_EQ(result.Reply.Body.size(), 640u * 1024u);
+    } else {
+        EXPECT_EQ(result.Failure.Kind, T_Failure_Kind::Timed_Out);
+        EXPECT_NE(result.Failure.Detail.find("too slowly"), std::string::npos)
+            << result.Failure.Detail;
+        // Before the 10 s idle rule, and long before the 20 s of the whole-request limit.
+        EXPECT_LT(Seconds_Since(start), 9.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, Http_Pace_Test,
+                         ::testing::Values(T_Pace_Case{"Steady", T_Site_Fault::Steady, true},
+                                           T_Pace_Case{"Trickle", T_Site_Fault::Trickle, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(Http_Test, DroppedConnectionAndNoListenerFail) {
     T_Http_Client client(Short_Settings());
     T_Http_Reply reply;

@@ -141,7 +141,7 @@ struct T_Test_Site::T_Impl {
         return it != Users.end() && it->second.Password == password ? user : std::string{};
     }
 
-    void Wait_For_Stop(std::chrono::seconds limit) {
+    void Wait_For_Stop(std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> guard(Lock);
         Stopping_Cv.wait_for(guard, limit, [&] { return Stopping; });
     }
@@ -183,21 +183,26 @@ struct T_Test_Site::T_Impl {
             res.status = 200;
             res.set_content("[]", "application/json");
             return true;
-        case T_Site_Fault::Huge: {
+        case T_Site_Fault::Huge:
+        case T_Site_Fault::Steady: {
             std::uint64_t size;
             {
                 std::lock_guard<std::mutex> guard(Lock);
                 size = Huge_Size;
             }
+            const bool steady = fault == T_Site_Fault::Steady;
             res.status = 200;
             res.set_content_provider(
                 size, "application/json",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                [this, steady](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     static const std::string block(64 * 1024, 'x');
+                    if (steady)
+                        Wait_For_Stop(std::chrono::milliseconds(50));
                     if (Is_Stopping())
                         return false;
+                    const std::size_t most = steady ? 16 * 1024 : block.size();
                     std::string chunk = offset == 0 ? "\"" : "";
-                    chunk += block.substr(0, std::min(length, block.size()) - chunk.size());
+                    chunk += block.substr(0, std::min(length, most) - chunk.size());
                     return sink.write(chunk.data(), chunk.size());
                 });
             return true;

@@ -30,6 +30,7 @@ enum class T_Site_Fault {
     Drop,         // promises a body, sends part of it, then closes the connection
     Trickle,      // 200 sending one byte a second
     Huge_Chunked, // like Huge, but chunked: the client learns the size only as bytes arrive
+    Steady,       // like Huge, but 16 KiB every 50 ms: slow, and never stalling
 };
 
 struct T_Site_Request {
