@@ -6,11 +6,13 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -39,6 +41,7 @@ std::string No_Proxy_List() {
 struct T_Body_Sink {
     CURL* Easy = nullptr;
     std::string* Body = nullptr;
+    T_Http_Validators* Validators = nullptr;
     std::size_t Limit = 0;
     bool Too_Large = false;
     bool Reserved = false;
@@ -74,6 +77,47 @@ int Check_Pace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     sink->Window_Start = now;
     sink->Window_Start_Bytes = received;
     return 0;
+}
+
+bool Is_Header(std::string_view line, std::string_view name) {
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The value of a header line, without the blanks around it; empty when it holds a control
+// character, which must never be echoed into a request of ours.
+std::string Header_Value(std::string_view line, std::size_t name_size) {
+    std::string_view value = line.substr(name_size + 1);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ' ||
+                              value.back() == '\t'))
+        value.remove_suffix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    for (unsigned char c : value)
+        if (c < 0x20 || c == 0x7f)
+            return {};
+    return std::string(value);
+}
+
+// Takes the validators of the final reply: every status line (a redirect's, a 100 Continue's)
+// starts afresh.
+std::size_t Read_Header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<T_Body_Sink*>(user);
+    const std::size_t n = size * count;
+    if (!sink->Validators)
+        return n;
+    const std::string_view line(data, n);
+    constexpr std::string_view etag = "ETag", last_modified = "Last-Modified";
+    if (line.starts_with("HTTP/"))
+        *sink->Validators = {};
+    else if (Is_Header(line, etag))
+        sink->Validators->ETag = Header_Value(line, etag.size());
+    else if (Is_Header(line, last_modified))
+        sink->Validators->Last_Modified = Header_Value(line, last_modified.size());
+    return n;
 }
 
 std::size_t Write_Body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -134,6 +178,8 @@ struct T_Http_Client::T_Impl {
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
     curl_slist* Headers = nullptr;
+    // The headers of a conditional request: Headers' and the validators.
+    curl_slist* Conditional_Headers = nullptr;
     // Credentials given before the handle existed.
     std::optional<std::pair<std::string, std::string>> Pending_Credentials;
     std::function<void()> Wait;
@@ -153,8 +199,8 @@ struct T_Http_Client::T_Impl {
 
     bool Prepare();
     void Apply_Credentials(const std::string& user, const std::string& password);
-    std::optional<T_Http_Result> Begin(const std::string& url);
-    std::optional<T_Http_Result> Start(const std::string& url,
+    std::optional<T_Http_Result> Begin(const std::string& url, const T_Http_Validators& validators);
+    std::optional<T_Http_Result> Start(const std::string& url, const T_Http_Validators& validators,
                                        std::function<void(T_Http_Result)>& done);
     T_Http_Result Finish(bool done, CURLcode result, const char* multi_error);
 
@@ -218,6 +264,8 @@ bool T_Http_Client::T_Impl::Prepare() {
     curl_easy_setopt(e, CURLOPT_NOPROXY, No_Proxy_List().c_str());
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Write_Body);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &Sink);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, Read_Header);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &Sink);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, Error_Buffer);
     curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
     if (Pending_Credentials) {
@@ -242,6 +290,7 @@ T_Http_Client::~T_Http_Client() {
         curl_multi_cleanup(Impl->Multi);
     curl_easy_cleanup(Impl->Easy);
     curl_slist_free_all(Impl->Headers);
+    curl_slist_free_all(Impl->Conditional_Headers);
     Impl->Watches.clear();
 }
 
@@ -273,7 +322,8 @@ bool T_Http_Client::Busy() const {
 }
 
 // Sets the transfer up; the result of an exchange that cannot begin, nullopt once it can.
-std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url) {
+std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url,
+                                                          const T_Http_Validators& validators) {
     if (!Prepare())
         return T_Http_Result{
             false, {}, {T_Failure_Kind::Other, 0, "the HTTP library could not be set up"}};
@@ -282,6 +332,7 @@ std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url
     Result = {};
     Error_Buffer[0] = '\0';
     Sink.Body = &Result.Reply.Body;
+    Sink.Validators = &Result.Reply.Validators;
     Sink.Limit = Settings.Max_Body;
     Sink.Too_Large = false;
     Sink.Reserved = false;
@@ -291,9 +342,22 @@ std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url
     Sink.Window_Start_Bytes = 0;
     Sink.Too_Slow = false;
     Started = std::chrono::steady_clock::now();
+    curl_slist_free_all(Conditional_Headers);
+    Conditional_Headers = nullptr;
+    if (!validators.Empty()) {
+        curl_slist* list = curl_slist_append(nullptr, ("Accept: " + Settings.Accept).c_str());
+        if (list && !validators.ETag.empty())
+            list = curl_slist_append(list, ("If-None-Match: " + validators.ETag).c_str());
+        if (list && !validators.Last_Modified.empty())
+            list =
+                curl_slist_append(list, ("If-Modified-Since: " + validators.Last_Modified).c_str());
+        Conditional_Headers = list;
+    }
+    curl_easy_setopt(Easy, CURLOPT_HTTPHEADER, Conditional_Headers ? Conditional_Headers : Headers);
     curl_easy_setopt(Easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(Easy, CURLOPT_HTTPGET, 1L);
-    Log(T_Log_Category::Http, T_Log_Level::Debug, "GET " + url);
+    Log(T_Log_Category::Http, T_Log_Level::Debug,
+        (Conditional_Headers ? "GET (conditional) " : "GET ") + url);
     return std::nullopt;
 }
 
@@ -301,6 +365,7 @@ std::optional<T_Http_Result> T_Http_Client::T_Impl::Begin(const std::string& url
 T_Http_Result T_Http_Client::T_Impl::Finish(bool done, CURLcode result, const char* multi_error) {
     Busy = false;
     Sink.Body = nullptr;
+    Sink.Validators = nullptr;
     T_Http_Result out = std::move(Result);
     Result = {};
     if (multi_error || !done) {
@@ -339,14 +404,14 @@ T_Http_Result T_Http_Client::T_Impl::Finish(bool done, CURLcode result, const ch
 
 // ---- Blocking ------------------------------------------------------------------------------
 
-T_Http_Result T_Http_Client::Get(const std::string& url) {
+T_Http_Result T_Http_Client::Get(const std::string& url, const T_Http_Validators& validators) {
     // The wait function may dispatch events that ask for another request on this client; one
     // handle carries one transfer at a time.
     if (Impl->Busy)
         return {false, {}, {T_Failure_Kind::Other, 0, "another request is still waiting"}};
     if (Impl->Loop)
         return {false, {}, {T_Failure_Kind::Other, 0, "a blocking request on an event loop"}};
-    if (std::optional<T_Http_Result> refused = Impl->Begin(url))
+    if (std::optional<T_Http_Result> refused = Impl->Begin(url, validators))
         return std::move(*refused);
     curl_multi_add_handle(Impl->Multi, Impl->Easy);
     int running = 1;
@@ -384,19 +449,20 @@ bool T_Http_Client::Get(const std::string& url, T_Http_Reply& reply, std::string
 // ---- On an event loop ------------------------------------------------------------------------
 
 void T_Http_Client::Start(const std::string& url, std::function<void(T_Http_Result)> done) {
-    if (std::optional<T_Http_Result> refused = Impl->Start(url, done))
+    if (std::optional<T_Http_Result> refused = Impl->Start(url, {}, done))
         done(std::move(*refused));
 }
 
 // The result of an exchange that cannot start; nullopt once it runs, done to be called later.
 std::optional<T_Http_Result>
-T_Http_Client::T_Impl::Start(const std::string& url, std::function<void(T_Http_Result)>& done) {
+T_Http_Client::T_Impl::Start(const std::string& url, const T_Http_Validators& validators,
+                             std::function<void(T_Http_Result)>& done) {
     if (Busy || !Loop)
         return T_Http_Result{false,
                              {},
                              {T_Failure_Kind::Other, 0,
                               Busy ? "another request is still waiting" : "no event loop"}};
-    if (std::optional<T_Http_Result> refused = Begin(url))
+    if (std::optional<T_Http_Result> refused = Begin(url, validators))
         return refused;
     // Adding the transfer asks for the timer at once; the loop starts it from there.
     if (CURLMcode mc = curl_multi_add_handle(Multi, Easy); mc != CURLM_OK)
@@ -476,14 +542,14 @@ void T_Http_Client::T_Impl::Take_Finished() {
 
 // ---- The awaitable -----------------------------------------------------------------------------
 
-T_Http_Client::T_Fetch T_Http_Client::Fetch(std::string url) {
-    return T_Fetch(*this, std::move(url));
+T_Http_Client::T_Fetch T_Http_Client::Fetch(std::string url, T_Http_Validators validators) {
+    return T_Fetch(*this, std::move(url), std::move(validators));
 }
 
 bool T_Http_Client::T_Fetch::await_ready() {
     if (Client.Impl->Loop)
         return false;
-    Result = Client.Get(Url);
+    Result = Client.Get(Url, Validators);
     return true;
 }
 
@@ -493,7 +559,7 @@ bool T_Http_Client::T_Fetch::await_suspend(std::coroutine_handle<> caller) {
         Result = std::move(result);
         caller.resume();
     };
-    if (std::optional<T_Http_Result> refused = Client.Impl->Start(Url, done)) {
+    if (std::optional<T_Http_Result> refused = Client.Impl->Start(Url, Validators, done)) {
         // The caller goes on at once, with the failure.
         Result = std::move(*refused);
         return false;

@@ -39,9 +39,20 @@ struct T_Http_Settings {
     std::string User_Agent = "Mozilla/3.0 (compatible; Indy Library)";
 };
 
+// What a reply says about the version of its resource (ETag, Last-Modified), as the site wrote
+// it; sent back, it makes the next request of the same resource conditional.
+struct T_Http_Validators {
+    std::string ETag;
+    std::string Last_Modified;
+
+    bool Empty() const { return ETag.empty() && Last_Modified.empty(); }
+};
+
 struct T_Http_Reply {
     long Status = 0;
     std::string Body;
+    // Of the final reply (after redirects). A value holding a control character is left out.
+    T_Http_Validators Validators;
 };
 
 // The outcome of one exchange: a reply that arrived whole and within the limits, or why not.
@@ -71,13 +82,15 @@ public:
     // exchange failed (no connection, a failed look-up, a broken connection, a time-out, a body
     // over the ceiling, a refused certificate).
     bool Get(const std::string& url, T_Http_Reply& reply, std::string& error);
-    T_Http_Result Get(const std::string& url);
+    // With validators, the GET is conditional (If-None-Match, If-Modified-Since): a site that
+    // still has that version may answer 304 without a body.
+    T_Http_Result Get(const std::string& url, const T_Http_Validators& validators = {});
 
     // co_await Fetch(url) gives the T_Http_Result of a GET. With an event loop the caller is
     // suspended until the exchange ends; without one the GET blocks right there. Destroying a
     // suspended caller abandons the exchange.
     class T_Fetch;
-    T_Fetch Fetch(std::string url);
+    T_Fetch Fetch(std::string url, T_Http_Validators validators = {});
 
     // Starts a GET on the event loop and calls done with its outcome, unless the client is
     // destroyed or Cancel is called first. One exchange at a time: another one meanwhile fails.
@@ -93,7 +106,8 @@ private:
 
 class T_Http_Client::T_Fetch {
 public:
-    T_Fetch(T_Http_Client& client, std::string url) : Client(client), Url(std::move(url)) {}
+    T_Fetch(T_Http_Client& client, std::string url, T_Http_Validators validators = {})
+        : Client(client), Url(std::move(url)), Validators(std::move(validators)) {}
     T_Fetch(const T_Fetch&) = delete;
     T_Fetch& operator=(const T_Fetch&) = delete;
     ~T_Fetch() {
@@ -108,6 +122,7 @@ public:
 private:
     T_Http_Client& Client;
     std::string Url;
+    T_Http_Validators Validators;
     T_Http_Result Result;
     bool Pending = false;
 };

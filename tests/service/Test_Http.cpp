@@ -4,8 +4,11 @@
 #include "Test_Site.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -251,6 +254,38 @@ INSTANTIATE_TEST_SUITE_P(Bodies, Http_Pace_Test,
                          ::testing::Values(T_Pace_Case{"Steady", T_Site_Fault::Steady, true},
                                            T_Pace_Case{"Trickle", T_Site_Fault::Trickle, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The validators go back to the site in request headers: a value holding a control character
+// is never taken, whatever the header's spelling.
+TEST(Http_Validators, ValueWithAControlCharacterIsLeftOut) {
+    httplib::Server server;
+    std::vector<std::string> asked;
+    server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+        asked.push_back(req.get_header_value("If-None-Match") + "|" +
+                        req.get_header_value("If-Modified-Since"));
+        res.set_header("etag", "\"a\x01"
+                               "b\"");
+        res.set_header("LAST-MODIFIED", "  Tue, 01 Dec 2026 10:00:00 GMT ");
+        res.set_content("x", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    {
+        // Gone before the server stops, which would otherwise wait for its idle connection.
+        T_Http_Client client(Short_Settings());
+        T_Http_Result first = client.Get(url);
+        EXPECT_TRUE(first.Ok) << first.Failure.Detail;
+        EXPECT_EQ(first.Reply.Validators.ETag, "");
+        EXPECT_EQ(first.Reply.Validators.Last_Modified, "Tue, 01 Dec 2026 10:00:00 GMT");
+        T_Http_Result second = client.Get(url, first.Reply.Validators);
+        EXPECT_TRUE(second.Ok) << second.Failure.Detail;
+    }
+    server.stop();
+    thread.join();
+    EXPECT_EQ(asked, (std::vector<std::string>{"|", "|Tue, 01 Dec 2026 10:00:00 GMT"}));
+}
 
 TEST_F(Http_Test, DroppedConnectionAndNoListenerFail) {
     T_Http_Client client(Short_Settings());
