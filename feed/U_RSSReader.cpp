@@ -77,13 +77,17 @@ T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
             Http = std::make_unique<T_Http_Client>(Feed_Http_Settings(), Loop);
             Http->Set_Wait_Function(Wait);
         }
-        T_Http_Client::T_Fetch fetch = Http->Fetch(Feed_Address);
+        // Only what this request offered makes a 304 an answer.
+        const bool conditional = !Validators.Empty();
+        T_Http_Client::T_Fetch fetch = Http->Fetch(Feed_Address, Validators);
         T_Http_Result fetched = co_await fetch;
         if (!fetched.Ok) {
             Failure = std::move(fetched.Failure);
             co_return rr_Failed;
         }
         T_Http_Reply& reply = fetched.Reply;
+        if (reply.Status == 304 && conditional)
+            co_return rr_No_Change;
         if (reply.Status < 200 || reply.Status > 299) {
             Failure = {T_Failure_Kind::Http_Status, reply.Status,
                        "status " + std::to_string(reply.Status)};
@@ -107,6 +111,7 @@ T_Task<T_Refresh_Result> T_RSS_Reader::Read() {
         }
         if (result == rr_Failed)
             Failure = {T_Failure_Kind::Not_A_Feed, 0, "the reply is not a feed"};
+        Validators = result == rr_Failed ? T_Http_Validators{} : std::move(reply.Validators);
         co_return result;
     } catch (const std::exception& e) {
         Failure = {T_Failure_Kind::Other, 0, e.what()};

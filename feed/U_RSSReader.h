@@ -2,6 +2,7 @@
 #pragma once
 
 #include "U_Failure.h"
+#include "U_Http.h"
 #include "U_Refresh_Result.h"
 #include "U_Task.h"
 
@@ -22,7 +23,6 @@ struct T_RSS_Record {
 using T_RSS_Array = std::vector<T_RSS_Record>;
 
 class T_Event_Loop;
-class T_Http_Client;
 namespace pugi {
 class xml_document;
 }
@@ -37,8 +37,9 @@ public:
 
     // Fetches and reads the feed. rr_New_Data: the first item's pubDate differs from the one of
     // the last read that rebuilt the list, and the list has been rebuilt; rr_No_Change: it is
-    // the same, and nothing was touched; rr_Failed: any error, a reply that is not an RSS
-    // document (its root is not "rss", or it has no "channel") included. Never throws.
+    // the same, or the site answered a conditional request with 304 (not modified), and
+    // nothing was touched; rr_Failed: any error, a reply that is not an RSS document (its root
+    // is not "rss", or it has no "channel") included. Never throws.
     T_Refresh_Result Read_Feed();
     // The same read, waiting for the site on the event loop.
     T_Task<T_Refresh_Result> Read();
@@ -70,6 +71,9 @@ private:
     std::shared_ptr<T_RSS_Array> Items;
     // The first item's pubDate as of the last read that rebuilt the list.
     std::string Last_First_Date;
+    // The validators of the last reply that was read as a feed, sent with the next request. A
+    // reply that could not be read keeps none: a 304 must never stand for a failed read.
+    T_Http_Validators Validators;
     std::function<void()> Wait;
 
     // Reads the items of a loaded feed; with an event loop, in slices between which the loop

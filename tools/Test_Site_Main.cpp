@@ -3,6 +3,7 @@
 //   fennatrope-test-site [--port N] [--user NAME:PASSWORD]... [--notifications N]
 //                        [--products N] [--publish MAJOR.MINOR] [--changing]
 //                        [--delay-ms N] [--silent] [--error-500]
+//                        [--validators both|last-modified|ignored|none]
 //
 // Serves on 127.0.0.1 (default port 8000) until SIGINT or SIGTERM. Without --user it has the
 // demo user "demo" with the password "demo". With --changing every notifications reply and every
@@ -11,6 +12,8 @@
 // accepted and the request read). While it runs, SIGUSR1 makes the site silent and SIGUSR2 makes
 // it speak again, answering what it held, so a script can switch at the moment it needs.
 // --error-500 answers every request with 500 and an HTML page, as a site whose server is broken.
+// --validators sets what the feed's replies carry (ETag and Last-Modified by default) and
+// whether a conditional request gets 304; "none" serves the feed as a site without caching.
 
 #include "Build_Config.h"
 #include "Test_Site.h"
@@ -29,7 +32,8 @@ namespace {
                  "fennatrope-test-site: %s\n"
                  "usage: fennatrope-test-site [--port N] [--user NAME:PASSWORD]... "
                  "[--notifications N] [--products N] [--publish MAJOR.MINOR] [--changing] "
-                 "[--delay-ms N] [--silent] [--error-500]\n",
+                 "[--delay-ms N] [--silent] [--error-500] "
+                 "[--validators both|last-modified|ignored|none]\n",
                  why);
     std::exit(2);
 }
@@ -42,6 +46,7 @@ int main(int argc, char** argv) {
     std::string publish_major = "0", publish_minor = "0";
     bool changing = false, silent = false, error_500 = false;
     int delay_ms = 0;
+    T_Site_Validators validators = T_Site_Validators::Both;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -76,6 +81,18 @@ int main(int argc, char** argv) {
             silent = true;
         } else if (a == "--error-500") {
             error_500 = true;
+        } else if (a == "--validators") {
+            const std::string v = value();
+            if (v == "both")
+                validators = T_Site_Validators::Both;
+            else if (v == "last-modified")
+                validators = T_Site_Validators::Last_Modified;
+            else if (v == "ignored")
+                validators = T_Site_Validators::Ignored;
+            else if (v == "none")
+                validators = T_Site_Validators::None;
+            else
+                Usage("--validators takes both, last-modified, ignored or none");
         } else {
             Usage(("unknown argument " + a).c_str());
         }
@@ -96,6 +113,7 @@ int main(int argc, char** argv) {
         site.Set_Feed_Rotation({Make_Feed_Xml(products, 1), Make_Feed_Xml(products, 2)});
     site.Set_Version_File(
         Make_Version_File(publish_major, publish_minor, FENNATROPE_VALIDATE_TOKEN));
+    site.Set_Feed_Validators(validators);
     site.Set_Delay(delay_ms);
     site.Set_Silent(silent);
     if (error_500)

@@ -26,7 +26,7 @@ cfg=$data/cfg.ini
 # Waits that only make a slow machine slower.
 limit=${AGENT_TEST_TIMEOUT:-40}
 # What a person expects at once (a window, a menu, the end after Exit): generous for a loaded
-# machine, and still well inside the 10 s the agent gives a silent site before it gives up on a
+# machine, and still well inside the 30 s the agent gives a silent site before it gives up on a
 # request, so a window that waited for the site could not pass.
 promptly=${AGENT_TEST_PROMPTLY:-5}
 user=anna password='s3cret pass'
@@ -430,7 +430,8 @@ status)
     restart_site --silent
     focus_agent
     xdotool key F5
-    wait_within "the tooltip's time-out" "$limit" tooltip_says "Offline: timed out"
+    # The agent waits 30 s for a byte before it gives up.
+    wait_within "the tooltip's time-out" "$((limit + 30))" tooltip_says "Offline: timed out"
     status_says "Offline .* timed out$" || fail "the status line does not say: timed out"
     file_exit
     expect_end "Exit"

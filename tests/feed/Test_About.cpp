@@ -339,7 +339,7 @@ private slots:
         Show_About_Box();
         Set_Site_Addresses(Built_In_Site_Addresses());
         QVERIFY(seen);
-        // Well before the request's own idle limit of 10 s.
+        // Well before the request's own idle limit of 30 s.
         QVERIFY(waited.elapsed() < 5000);
         Release_Closed_Boxes();
         QVERIFY(!Current_About_Box());

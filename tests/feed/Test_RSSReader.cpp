@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
                      {Html_Page, T_Site_Fault::None, rr_Failed, ABC, true},
                      {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}},
+        // Only a request that offered validators can be answered "not modified".
+        T_Read_Case{"not_modified_without_asking",
+                    {{Feed_ABC, T_Site_Fault::Status_304, rr_Failed, {}, true},
+                     {Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC}}},
         T_Read_Case{"empty_reply",
                     {{Feed_ABC, T_Site_Fault::None, rr_New_Data, ABC},
                      {Feed_ABC, T_Site_Fault::Status_204, rr_Failed, ABC, true}}},
@@ -494,6 +498,93 @@ TEST_F(Feed_Site, EndlessRedirectsFail) {
     EXPECT_EQ(reader.Read_Feed(), rr_Failed);
     // The first request and five redirects, then it gives up.
     EXPECT_EQ(Site.Request_Count(T_Site_Endpoint::Feed), 6);
+}
+
+// ---- Conditional requests -----------------------------------------------------------------------
+
+namespace {
+
+struct T_Validators_Case {
+    const char* Name;
+    T_Site_Validators Site;
+    bool Sends_ETag;          // If-None-Match on the requests after a read
+    bool Sends_Date;          // If-Modified-Since likewise
+    int Not_Modified_Replies; // of the four reads
+};
+
+void PrintTo(const T_Validators_Case& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class Conditional_Read : public Feed_Site,
+                         public ::testing::WithParamInterface<T_Validators_Case> {};
+
+} // namespace
+
+// Whatever the site does with validators, the reads give what a whole feed would: unchanged
+// twice, a new first item once it comes, and a 304 keeps the very list it had.
+TEST_P(Conditional_Read, GivesWhatTheWholeFeedWouldGive) {
+    const auto& c = GetParam();
+    Site.Set_Feed_Validators(c.Site);
+    Site.Set_Feed(Feed_ABC);
+    T_RSS_Reader reader(Feed_URL());
+    std::shared_ptr<const T_RSS_Array> first, second;
+    EXPECT_EQ(reader.Read_Feed(), rr_New_Data);
+    reader.Get_Items(first);
+    EXPECT_EQ(reader.Read_Feed(), rr_No_Change);
+    reader.Get_Items(second);
+    EXPECT_EQ(second, first);
+    Site.Set_Feed(Rss(New_First + A + B + C));
+    EXPECT_EQ(reader.Read_Feed(), rr_New_Data);
+    reader.Get_Items(second);
+    EXPECT_EQ(Titles(*second), (std::vector<std::string>{"N", "A", "B", "C"}));
+    EXPECT_EQ(reader.Read_Feed(), rr_No_Change);
+    reader.Get_Items(first);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(reader.Last_Failure().Kind, T_Failure_Kind::None);
+
+    EXPECT_EQ(Site.Not_Modified_Count(), c.Not_Modified_Replies);
+    const auto log = Site.Requests();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].If_None_Match, "");
+    EXPECT_EQ(log[0].If_Modified_Since, "");
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        SCOPED_TRACE("request " + std::to_string(i + 1));
+        EXPECT_EQ(!log[i].If_None_Match.empty(), c.Sends_ETag);
+        EXPECT_EQ(!log[i].If_Modified_Since.empty(), c.Sends_Date);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validators, Conditional_Read,
+    ::testing::Values(
+        T_Validators_Case{"Both", T_Site_Validators::Both, true, true, 2},
+        T_Validators_Case{"Last_Modified_Only", T_Site_Validators::Last_Modified, false, true, 2},
+        T_Validators_Case{"Ignored_By_The_Site", T_Site_Validators::Ignored, true, true, 0},
+        // A site without validators sees exactly the plain GETs.
+        T_Validators_Case{"None", T_Site_Validators::None, false, false, 0}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A reply that was not read as a feed must not be the version the next request names: the site
+// would answer 304 for the same broken page, and the failure would pass for "unchanged".
+TEST_F(Feed_Site, FailedReadKeepsNoValidators) {
+    Site.Set_Feed(Feed_ABC);
+    T_RSS_Reader reader(Feed_URL());
+    EXPECT_EQ(reader.Read_Feed(), rr_New_Data);
+    for (const std::string& page : {Html_Page, Xml_Looking_Error}) {
+        SCOPED_TRACE(page);
+        Site.Set_Feed(page);
+        EXPECT_EQ(reader.Read_Feed(), rr_Failed);
+        EXPECT_EQ(reader.Read_Feed(), rr_Failed);
+        EXPECT_EQ(reader.Last_Failure().Kind, T_Failure_Kind::Not_A_Feed);
+        EXPECT_TRUE(Site.Requests().back().If_None_Match.empty());
+    }
+    EXPECT_EQ(Site.Not_Modified_Count(), 0);
+    // Once the feed is back, it is read whole, and then asked for conditionally again.
+    Site.Set_Feed(Feed_ABC);
+    EXPECT_EQ(reader.Read_Feed(), rr_No_Change);
+    EXPECT_EQ(reader.Read_Feed(), rr_No_Change);
+    EXPECT_EQ(Site.Not_Modified_Count(), 1);
 }
 
 // ---- Get_Link ---------------------------------------------------------------------------------

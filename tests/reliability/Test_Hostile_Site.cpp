@@ -99,7 +99,7 @@ protected:
 // ---- Slow and endless replies -----------------------------------------------------------------
 
 TEST_F(Hostile_Site, TrickleFailsAtTheRequestLimitAndTheNextPollWorks) {
-    // One byte a second never looks idle (10 s rule); only the whole-request limit ends it.
+    // One byte a second never looks idle (30 s rule); only the whole-request limit ends it.
     Site.Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Trickle, 1);
     Agent();
     auto start = std::chrono::steady_clock::now();
@@ -126,7 +126,7 @@ class Huge_Body : public Hostile_Site, public ::testing::WithParamInterface<T_Hu
 
 TEST_P(Huge_Body, StopsAtTheCeilingWithFlatMemory) {
     const auto& c = GetParam();
-    const T_Http_Settings agent_limits; // the 32 MiB ceiling and the 30 s limit of the agent
+    const T_Http_Settings agent_limits; // the agent's own: the 32 MiB ceiling and its time-outs
     Site.Set_Huge_Size(1024 * MiB);
     Site.Set_Feed(Make_Feed_Xml(5));
     Site.Set_Fault(c.Endpoint, c.Fault, 1);

@@ -4,8 +4,11 @@
 #include "Test_Site.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,6 +210,81 @@ TEST_F(Http_Test, TrickleFailsAtTheWholeRequestLimit) {
     EXPECT_FALSE(client.Get(Url(Feed_Path), reply, error));
     // Ended by the 2.5 s limit, not by the 10 s idle rule.
     EXPECT_LT(Seconds_Since(start), 9.0);
+}
+
+namespace {
+
+struct T_Pace_Case {
+    const char* Name;
+    T_Site_Fault Fault;
+    bool Arrives;
+};
+
+class Http_Pace_Test : public Http_Test, public ::testing::WithParamInterface<T_Pace_Case> {};
+
+} // namespace
+
+// Once a body has begun, each window must bring its share: a trickle ends at the first window
+// that falls short, long before the idle rule or the whole-request limit would end it, while a
+// slow reply that keeps coming outlasts several windows.
+TEST_P(Http_Pace_Test, ABodyThatKeepsComingArrivesAndATrickleEnds) {
+    const auto& c = GetParam();
+    Site.Set_Huge_Size(640 * 1024); // 2 s at the steady pace
+    Site.Set_Fault(T_Site_Endpoint::Feed, c.Fault, 1);
+    T_Http_Settings settings = Short_Settings();
+    settings.Idle_Timeout_S = 10;
+    settings.Slow_Window_S = 1;
+    settings.Slow_Min_Bytes = 32 * 1024; // a tenth of the steady pace
+    T_Http_Client client(settings);
+    auto start = std::chrono::steady_clock::now();
+    T_Http_Result result = client.Get(Url(Feed_Path));
+    ASSERT_EQ(result.Ok, c.Arrives) << result.Failure.Detail;
+    if (c.Arrives) {
+        EXPECT_EQ(result.Reply.Body.size(), 640u * 1024u);
+    } else {
+        EXPECT_EQ(result.Failure.Kind, T_Failure_Kind::Timed_Out);
+        EXPECT_NE(result.Failure.Detail.find("too slowly"), std::string::npos)
+            << result.Failure.Detail;
+        // Before the 10 s idle rule, and long before the 20 s of the whole-request limit.
+        EXPECT_LT(Seconds_Since(start), 9.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, Http_Pace_Test,
+                         ::testing::Values(T_Pace_Case{"Steady", T_Site_Fault::Steady, true},
+                                           T_Pace_Case{"Trickle", T_Site_Fault::Trickle, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The validators go back to the site in request headers: a value holding a control character
+// is never taken, whatever the header's spelling.
+TEST(Http_Validators, ValueWithAControlCharacterIsLeftOut) {
+    httplib::Server server;
+    std::vector<std::string> asked;
+    server.Get("/", [&](const httplib::Request& req, httplib::Response& res) {
+        asked.push_back(req.get_header_value("If-None-Match") + "|" +
+                        req.get_header_value("If-Modified-Since"));
+        res.set_header("etag", "\"a\x01"
+                               "b\"");
+        res.set_header("LAST-MODIFIED", "  Tue, 01 Dec 2026 10:00:00 GMT ");
+        res.set_content("x", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    {
+        // Gone before the server stops, which would otherwise wait for its idle connection.
+        T_Http_Client client(Short_Settings());
+        T_Http_Result first = client.Get(url);
+        EXPECT_TRUE(first.Ok) << first.Failure.Detail;
+        EXPECT_EQ(first.Reply.Validators.ETag, "");
+        EXPECT_EQ(first.Reply.Validators.Last_Modified, "Tue, 01 Dec 2026 10:00:00 GMT");
+        T_Http_Result second = client.Get(url, first.Reply.Validators);
+        EXPECT_TRUE(second.Ok) << second.Failure.Detail;
+    }
+    server.stop();
+    thread.join();
+    EXPECT_EQ(asked, (std::vector<std::string>{"|", "|Tue, 01 Dec 2026 10:00:00 GMT"}));
 }
 
 TEST_F(Http_Test, DroppedConnectionAndNoListenerFail) {

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -90,6 +91,33 @@ void Shut_Down_Accepted_Connections(int port) {
     ::closedir(dir);
 }
 
+std::string Http_Date(std::time_t time) {
+    std::tm utc{};
+    ::gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+// Whether an If-None-Match list names etag; weak tags compare as strong ones, as a GET may.
+bool Names_Tag(const std::string& list, const std::string& etag) {
+    auto strip = [](std::string tag) {
+        tag.erase(0, tag.find_first_not_of(" \t"));
+        tag.erase(tag.find_last_not_of(" \t") + 1);
+        return tag.rfind("W/", 0) == 0 ? tag.substr(2) : tag;
+    };
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        const std::string tag = strip(list.substr(start, comma - start));
+        if (tag == "*" || tag == strip(etag))
+            return true;
+        if (comma == std::string::npos)
+            return false;
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 struct T_Test_Site::T_Impl {
@@ -105,6 +133,11 @@ struct T_Test_Site::T_Impl {
     std::string Api_Version_Body = R"({"api_version": 1})";
     std::string Feed = Make_Feed_Xml(0);
     T_Rotation Feed_Rotation;
+    T_Site_Validators Feed_Validators = T_Site_Validators::Both;
+    // The version of the feed body served last.
+    std::uint32_t Feed_Hash = 0;
+    std::time_t Feed_Modified = 0;
+    int Not_Modified = 0;
     std::string Version_File = Make_Version_File("0", "0", "");
     std::map<T_Site_Endpoint, T_Fault_Plan> Faults;
     std::string Redirect_Target = "http://127.0.0.1:9/";
@@ -141,7 +174,7 @@ struct T_Test_Site::T_Impl {
         return it != Users.end() && it->second.Password == password ? user : std::string{};
     }
 
-    void Wait_For_Stop(std::chrono::seconds limit) {
+    void Wait_For_Stop(std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> guard(Lock);
         Stopping_Cv.wait_for(guard, limit, [&] { return Stopping; });
     }
@@ -183,21 +216,26 @@ struct T_Test_Site::T_Impl {
             res.status = 200;
             res.set_content("[]", "application/json");
             return true;
-        case T_Site_Fault::Huge: {
+        case T_Site_Fault::Huge:
+        case T_Site_Fault::Steady: {
             std::uint64_t size;
             {
                 std::lock_guard<std::mutex> guard(Lock);
                 size = Huge_Size;
             }
+            const bool steady = fault == T_Site_Fault::Steady;
             res.status = 200;
             res.set_content_provider(
                 size, "application/json",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                [this, steady](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                     static const std::string block(64 * 1024, 'x');
+                    if (steady)
+                        Wait_For_Stop(std::chrono::milliseconds(50));
                     if (Is_Stopping())
                         return false;
+                    const std::size_t most = steady ? 16 * 1024 : block.size();
                     std::string chunk = offset == 0 ? "\"" : "";
-                    chunk += block.substr(0, std::min(length, block.size()) - chunk.size());
+                    chunk += block.substr(0, std::min(length, most) - chunk.size());
                     return sink.write(chunk.data(), chunk.size());
                 });
             return true;
@@ -226,6 +264,9 @@ struct T_Test_Site::T_Impl {
                 });
             return true;
         }
+        case T_Site_Fault::Status_304:
+            res.status = 304;
+            return true;
         case T_Site_Fault::Drop:
             res.status = 200;
             res.set_content_provider(
@@ -266,6 +307,38 @@ struct T_Test_Site::T_Impl {
         return Stopping;
     }
 
+    // Under Lock.
+    void Serve_Feed(const std::string& body, const httplib::Request& req, httplib::Response& res) {
+        if (Feed_Validators != T_Site_Validators::None) {
+            if (const std::uint32_t hash = FNV1a_Hash(body); hash != Feed_Hash || !Feed_Modified) {
+                Feed_Hash = hash;
+                Feed_Modified = std::max(std::time(nullptr), Feed_Modified + 1);
+            }
+            char etag[32];
+            std::snprintf(etag, sizeof etag, "\"%08x-%zx\"", Feed_Hash, body.size());
+            const std::string last_modified = Http_Date(Feed_Modified);
+            const bool with_etag = Feed_Validators != T_Site_Validators::Last_Modified;
+            if (with_etag)
+                res.set_header("ETag", etag);
+            res.set_header("Last-Modified", last_modified);
+            // If-None-Match, when there is one, decides alone. The date must be the one the
+            // site gave: every version has a later one.
+            bool not_modified = false;
+            if (Feed_Validators != T_Site_Validators::Ignored) {
+                if (with_etag && req.has_header("If-None-Match"))
+                    not_modified = Names_Tag(req.get_header_value("If-None-Match"), etag);
+                else if (req.has_header("If-Modified-Since"))
+                    not_modified = req.get_header_value("If-Modified-Since") == last_modified;
+            }
+            if (not_modified) {
+                ++Not_Modified;
+                res.status = 304;
+                return;
+            }
+        }
+        res.set_content(body, "application/rss+xml; charset=utf-8");
+    }
+
     void Serve(T_Site_Endpoint e, const httplib::Request& req, httplib::Response& res) {
         T_Site_Fault fault;
         std::string user;
@@ -280,6 +353,8 @@ struct T_Test_Site::T_Impl {
             r.Cookie = req.get_header_value("Cookie");
             r.User_Agent = req.get_header_value("User-Agent");
             r.Accept = req.get_header_value("Accept");
+            r.If_None_Match = req.get_header_value("If-None-Match");
+            r.If_Modified_Since = req.get_header_value("If-Modified-Since");
             r.Version = req.version;
             r.Remote_Port = req.remote_port;
             Log.push_back(std::move(r));
@@ -331,7 +406,7 @@ struct T_Test_Site::T_Impl {
         }
         case T_Site_Endpoint::Feed: {
             const std::string* next = Feed_Rotation.Take();
-            res.set_content(next ? *next : Feed, "application/rss+xml; charset=utf-8");
+            Serve_Feed(next ? *next : Feed, req, res);
             break;
         }
         case T_Site_Endpoint::Version_File:
@@ -439,6 +514,11 @@ void T_Test_Site::Set_Feed_Rotation(std::vector<std::string> bodies) {
     Impl->Feed_Rotation = {std::move(bodies), 0};
 }
 
+void T_Test_Site::Set_Feed_Validators(T_Site_Validators validators) {
+    std::lock_guard<std::mutex> guard(Impl->Lock);
+    Impl->Feed_Validators = validators;
+}
+
 void T_Test_Site::Set_Version_File(const std::string& body) {
     std::lock_guard<std::mutex> guard(Impl->Lock);
     Impl->Version_File = body;
@@ -486,6 +566,11 @@ int T_Test_Site::Request_Count(T_Site_Endpoint endpoint) const {
     for (const auto& r : Impl->Log)
         n += r.Endpoint == endpoint;
     return n;
+}
+
+int T_Test_Site::Not_Modified_Count() const {
+    std::lock_guard<std::mutex> guard(Impl->Lock);
+    return Impl->Not_Modified;
 }
 
 int T_Test_Site::Connection_Count() const {

@@ -30,6 +30,17 @@ enum class T_Site_Fault {
     Drop,         // promises a body, sends part of it, then closes the connection
     Trickle,      // 200 sending one byte a second
     Huge_Chunked, // like Huge, but chunked: the client learns the size only as bytes arrive
+    Steady,       // like Huge, but 16 KiB every 50 ms: slow, and never stalling
+    Status_304,   // 304 (not modified) whatever the request asked
+};
+
+// What the feed's replies say about their version, and what the site makes of a conditional
+// request.
+enum class T_Site_Validators {
+    Both,          // ETag and Last-Modified; 304 when the request names the current version
+    Last_Modified, // Last-Modified only (a feed dated by its newest item); 304 likewise
+    Ignored,       // ETag and Last-Modified, but If-None-Match and If-Modified-Since are ignored
+    None,          // neither, as a site without any caching support
 };
 
 struct T_Site_Request {
@@ -40,6 +51,8 @@ struct T_Site_Request {
     std::string Cookie;        // the raw Cookie header
     std::string User_Agent;
     std::string Accept;
+    std::string If_None_Match;
+    std::string If_Modified_Since;
     std::string Version; // "HTTP/1.1"
     int Remote_Port = 0; // one value per connection
 };
@@ -73,6 +86,9 @@ public:
     // and round, in place of the body set above. An empty list returns to that body.
     void Set_Notifications_Rotation(const std::string& user, std::vector<std::string> bodies);
     void Set_Feed_Rotation(std::vector<std::string> bodies);
+    // Default Both. Each feed body served gets a version of its own: its ETag is its hash, its
+    // Last-Modified the second it was first served (later than every one before it).
+    void Set_Feed_Validators(T_Site_Validators validators);
 
     // The next count requests of an endpoint (count < 0: all of them until changed) misbehave.
     void Set_Fault(T_Site_Endpoint endpoint, T_Site_Fault fault, int count = -1);
@@ -88,6 +104,8 @@ public:
     // ---- Observations ----
     std::vector<T_Site_Request> Requests() const;
     int Request_Count(T_Site_Endpoint endpoint) const;
+    // Feed requests answered with 304 (not modified).
+    int Not_Modified_Count() const;
     // Distinct client connections seen so far.
     int Connection_Count() const;
     void Clear_Requests();
