@@ -34,6 +34,8 @@
 
 #include "Test_Site.h"
 
+#include "Probe_Options.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -254,25 +256,20 @@ T_Figures Measure(int count, int ticks) {
 int main(int argc, char** argv) {
     std::vector<int> counts{1000, 10000, 100000};
     int ticks = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--counts" && i + 1 < argc) {
-            counts.clear();
-            for (std::string list = argv[++i]; !list.empty();) {
-                const std::size_t comma = list.find(',');
-                counts.push_back(std::atoi(list.substr(0, comma).c_str()));
-                list = comma == std::string::npos ? "" : list.substr(comma + 1);
-            }
-        } else if (a == "--why") {
-            Why = true;
-        } else if (a == "--ticks" && i + 1 < argc) {
-            ticks = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr,
-                         "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]\n");
-            return 2;
-        }
-    }
+    Read_Probe_Options(
+        argc, argv,
+        {{"--counts",
+          [&](const std::string& v) {
+              counts.clear();
+              for (std::string list = v; !list.empty();) {
+                  const std::size_t comma = list.find(',');
+                  counts.push_back(std::atoi(list.substr(0, comma).c_str()));
+                  list = comma == std::string::npos ? "" : list.substr(comma + 1);
+              }
+          }},
+         {"--why", [](const std::string&) { Why = true; }, true},
+         {"--ticks", [&](const std::string& v) { ticks = std::max(1, std::atoi(v.c_str())); }}},
+        "fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--why]", false);
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
