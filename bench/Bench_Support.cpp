@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
@@ -30,6 +31,42 @@ std::unique_ptr<T_Test_Site> Site;
 
 double Bench_Min(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+namespace {
+
+double Process_Cpu_Ns() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+constexpr double Batch_Ns = 200e3;
+
+} // namespace
+
+T_Least_Pass::T_Least_Pass(benchmark::State& state) : State(state), Start_Ns(Process_Cpu_Ns()) {}
+
+T_Least_Pass::~T_Least_Pass() {
+    const double least = Least_Ns >= 0 ? Least_Ns : First_Ns;
+    if (least >= 0)
+        State.counters[Least_Cpu_Counter] = least;
+}
+
+void T_Least_Pass::End_Batch() {
+    const double now = Process_Cpu_Ns();
+    const double per_pass = (now - Start_Ns) / static_cast<double>(In_Batch);
+    // What a pass leaves to be destroyed goes with the next one: the first pass, which found
+    // nothing left, counts only when no other pass runs.
+    if (!Warm)
+        First_Ns = per_pass;
+    else if (Least_Ns < 0 || per_pass < Least_Ns)
+        Least_Ns = per_pass;
+    Warm = true;
+    if (per_pass > 0 && per_pass * static_cast<double>(Batch) < Batch_Ns)
+        Batch = static_cast<long>(Batch_Ns / per_pass) + 1;
+    In_Batch = 0;
+    Start_Ns = now;
 }
 
 void Bench_Environment_Begin() {

@@ -14,6 +14,37 @@ class T_Test_Site;
 double Bench_Min(const std::vector<double>& values);
 #define FENNATROPE_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Bench_Min)
 
+// The least CPU time one pass of a benchmark's loop took, by the clock of the whole process (the
+// loopback site's threads count as well). Other load on the machine stretches the clock time of
+// the side of a pair with more work the most, and it stretches the average of the passes; the
+// CPU time of the fastest pass it hardly touches. Short passes are timed in batches of about
+// 200 us, so that reading the clock costs under 1 %. Made just before the loop; Passed() at the
+// end of every pass; the figure goes to the counter Least_Cpu_Counter when it ends.
+inline constexpr const char* Least_Cpu_Counter = "least_cpu_ns";
+class T_Least_Pass {
+public:
+    explicit T_Least_Pass(benchmark::State& state);
+    ~T_Least_Pass();
+    T_Least_Pass(const T_Least_Pass&) = delete;
+    T_Least_Pass& operator=(const T_Least_Pass&) = delete;
+
+    void Passed() {
+        if (++In_Batch >= Batch)
+            End_Batch();
+    }
+
+private:
+    benchmark::State& State;
+    double Start_Ns;
+    double Least_Ns = -1;
+    double First_Ns = -1;
+    bool Warm = false;
+    long Batch = 1;
+    long In_Batch = 0;
+
+    void End_Batch();
+};
+
 // The user the benchmarks sign in as.
 inline constexpr const char* Bench_User = "bench";
 inline constexpr const char* Bench_Password = "bench-pw";
