@@ -16,7 +16,9 @@
 #     was before the first large one.
 #   - the longest time the window took to answer a _NET_WM_PING (fennatrope-window-ping, pinging
 #     from before each tick to 10 s after it) during the large ticks, and during the small ticks
-#     that free the large lists. Goal: at most 50 ms, in the notifications' cycles.
+#     that free the large lists, beside the longest answer over the 10 s of idle after the
+#     sign-in (what the desktop and the machine add). Goal: at most 50 ms, in the notifications'
+#     cycles.
 # Needs the build's fennatrope-agent, fennatrope-test-site and fennatrope-window-ping.
 set -euo pipefail
 
@@ -59,9 +61,15 @@ wait_until "agent window" 60 has_agent_window
 sign_in "$user" "$password"
 wait_until "stored sign-in" 60 grep -q "^Login=$user" "$data/cfg.ini"
 wait_until "notification file" 60 test -s "$file"
+# The floor of the answers: the window pinged while nothing happens.
+"$window_ping" --window "$(agent_window)" >"$work/ping.out" 2>&1 &
+ping_pid=$!
 sleep 10
+stop_pid "$ping_pid"
+ping_pid=
+idle_ms=$(sed -n 's/.*longest_ms=\([0-9.]*\).*/\1/p' "$work/ping.out")
 before=$(private_kib)
-echo "   private memory 10 s after the sign-in: $(mb "$before")" >&2
+echo "   private memory 10 s after the sign-in: $(mb "$before"); longest answer meanwhile: $idle_ms ms" >&2
 
 # tick NOTIFICATIONS PRODUCTS: serves as many, presses F5 while the window is pinged, waits for
 # the notification file of that reply, and 10 s more; sets tick_ms to the longest answer and
@@ -127,7 +135,7 @@ Memory: fennatrope-agent Debug on a virtual desktop; $cycles cycles of $count_te
 | figure | agent | goal | met |
 |---|---|---|---|
 | private memory 10 s after the last small reply (before the first large one: $(mb "$before"); 10 s after a large one: $(mb "$notes_peak_kib")) | $(mb "$notes_after_kib") ($(mb $((notes_after_kib - before))) more) | at most 10 MB more | $(yes_no "$notes_after_kib - $before <= 10 * 1024") |
-| longest answer to the window manager's ping during a tick that brings $count_text notifications | $notes_large_ms ms | at most 50 ms | $(yes_no "$notes_large_ms <= 50") |
+| longest answer to the window manager's ping during a tick that brings $count_text notifications (floor: over 10 s of idle) | $notes_large_ms ms ($idle_ms ms) | at most 50 ms | $(yes_no "$notes_large_ms <= 50") |
 | the same during the tick that replaces them by 3 | $notes_small_ms ms | at most 50 ms | $(yes_no "$notes_small_ms <= 50") |
 | with $count_text products as well: private memory 10 s after the small reply (10 s after the large one: $(mb "$peak_kib")) | $(mb "$after_kib") ($(mb $((after_kib - before))) more) | - | - |
 | the same: longest answer during the large tick, during the small one | $large_ms ms, $small_ms ms | - | - |
