@@ -14,13 +14,15 @@ class T_Test_Site;
 double Bench_Min(const std::vector<double>& values);
 #define FENNATROPE_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Bench_Min)
 
-// The least CPU time one pass of a benchmark's loop took, by the clock of the whole process (the
-// loopback site's threads count as well). Other load on the machine stretches the clock time of
-// the side of a pair with more work the most, and it stretches the average of the passes; the
-// CPU time of the fastest pass it hardly touches. Short passes are timed in batches of about
-// 200 us, so that reading the clock costs under 1 %. Made just before the loop; Passed() at the
-// end of every pass; the figure goes to the counter Least_Cpu_Counter when it ends.
+// The least time one pass of a benchmark's loop took, by the CPU clock of the whole process (the
+// loopback site's threads count as well) and by the wall clock. Other load on the machine
+// stretches the side of a pair with more work the most, and it stretches the average of the
+// passes; the fastest pass it hardly touches. Short passes are timed in batches of about 200 us,
+// so that reading the clocks costs under 1 %. Made just before the loop; Passed() at the end of
+// every pass; the figures go to the counters Least_Cpu_Counter and Least_Clock_Counter (ns) when
+// it ends.
 inline constexpr const char* Least_Cpu_Counter = "least_cpu_ns";
+inline constexpr const char* Least_Clock_Counter = "least_clock_ns";
 class T_Least_Pass {
 public:
     explicit T_Least_Pass(benchmark::State& state);
@@ -34,10 +36,16 @@ public:
     }
 
 private:
+    struct T_Least {
+        double Start_Ns = 0;
+        double Least_Ns = -1;
+        double First_Ns = -1;
+        // Takes the batch that ended at now_ns; the time of one pass.
+        double Take(double now_ns, long passes, bool warm);
+        double Figure() const { return Least_Ns >= 0 ? Least_Ns : First_Ns; }
+    };
     benchmark::State& State;
-    double Start_Ns;
-    double Least_Ns = -1;
-    double First_Ns = -1;
+    T_Least Cpu, Clock;
     bool Warm = false;
     long Batch = 1;
     long In_Batch = 0;

@@ -116,6 +116,8 @@ stop_site() {
 start_site() {
     stop_site
     wait_for_port_8000
+    # Emptied first: the last site's "listening" must not stand for this one's.
+    : >"$work/site.out"
     "$site" --port 8000 --user "$user:$password" "$@" >"$work/site.out" 2>&1 &
     site_pid=$!
     wait_until "test site" 60 grep -q listening "$work/site.out"

@@ -34,7 +34,7 @@ private_folders memory
 file=$data/${user}_notifications.txt
 
 agent_pid= ping_pid=
-stop_pid() { [[ -n $1 ]] && { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
+stop_pid() { [[ -z $1 ]] || { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }; }
 trap 'stop_pid "$ping_pid"; stop_pid "$agent_pid"; stop_site; rm -rf "$work"' EXIT
 private_kib() { memory_of "$agent_pid" | awk '{ print $2 }'; }
 file_size() { stat -c %s "$file" 2>/dev/null || echo 0; }
