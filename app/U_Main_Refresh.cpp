@@ -10,6 +10,7 @@
 #include "U_List_Models.h"
 #include "U_Logging.h"
 #include "U_Login_Frame.h"
+#include "U_Memory.h"
 #include "U_Msg.h"
 #include "U_Msg_Box.h"
 #include "U_News.h"
@@ -290,7 +291,10 @@ void TFennatropeAgentMain_Form::Show_Notifications(
 
 void TFennatropeAgentMain_Form::Release_Later(std::shared_ptr<const void> list) {
     if (list)
-        QTimer::singleShot(0, this, [list = std::move(list)] {});
+        QTimer::singleShot(0, this, [list = std::move(list)]() mutable {
+            list.reset();
+            Return_Freed_Memory_Later();
+        });
 }
 
 void TFennatropeAgentMain_Form::FillNotifications() {

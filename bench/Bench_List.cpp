@@ -81,12 +81,14 @@ void List_Rebuild_Agent(benchmark::State& state) {
         return;
     }
     std::size_t turn = 0;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         form.Show_Notifications(lists[turn++ & 1]);
         if (!painted.Wait_For_Paint()) {
             state.SkipWithError("the list was not painted");
             break;
         }
+        least.Passed();
     }
     form.hide();
     Online_Mode.Set_Logged_In(false);
@@ -126,12 +128,14 @@ void List_Rebuild_Floor(benchmark::State& state) {
         return;
     }
     std::size_t turn = 0;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         fill(*lists[turn++ & 1]);
         if (!painted.Wait_For_Paint()) {
             state.SkipWithError("the tree was not painted");
             break;
         }
+        least.Passed();
     }
 }
 

@@ -35,11 +35,13 @@ void Poll_Unchanged_Agent(benchmark::State& state) {
     TAPI_Wrapper_DataModule api;
     if (!Prime(api, state))
         return;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         if (api.Refresh_Notifications() != rr_No_Change) {
             state.SkipWithError("a poll did not report an unchanged list");
             break;
         }
+        least.Passed();
     }
 }
 
@@ -50,12 +52,14 @@ void Poll_Unchanged_Floor(benchmark::State& state) {
     const std::string version = http.Request(Version_Target, Bench_User, Bench_Password);
     const std::string notes = http.Request(Notifications_Target, Bench_User, Bench_Password);
     std::string body;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         if (!http.Get(version, body) || !http.Get(notes, body)) {
             state.SkipWithError("a bare GET failed");
             break;
         }
         benchmark::DoNotOptimize(body.data());
+        least.Passed();
     }
 }
 
@@ -67,11 +71,13 @@ void Tick_Unchanged_Agent(benchmark::State& state) {
         state.SkipWithError("the first tick failed");
         return;
     }
+    T_Least_Pass least(state);
     for (auto _ : state) {
         if (feed.Read_Feed() != rr_No_Change || api.Refresh_Notifications() != rr_No_Change) {
             state.SkipWithError("a tick did not report unchanged data");
             break;
         }
+        least.Passed();
     }
 }
 
@@ -83,12 +89,14 @@ void Tick_Unchanged_Floor(benchmark::State& state) {
     const std::string version = http.Request(Version_Target, Bench_User, Bench_Password);
     const std::string notes = http.Request(Notifications_Target, Bench_User, Bench_Password);
     std::string body;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         if (!http.Get(feed, body) || !http.Get(version, body) || !http.Get(notes, body)) {
             state.SkipWithError("a bare GET failed");
             break;
         }
         benchmark::DoNotOptimize(body.data());
+        least.Passed();
     }
 }
 

@@ -52,8 +52,11 @@ const std::string& Feed_Text(int count) {
 
 void Hash_Agent(benchmark::State& state) {
     const std::string& bytes = Hash_Input(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state)
+    T_Least_Pass least(state);
+    for (auto _ : state) {
         benchmark::DoNotOptimize(FNV1a_Hash(bytes));
+        least.Passed();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
 }
@@ -61,11 +64,13 @@ void Hash_Agent(benchmark::State& state) {
 // The latency bound of the hash: each byte's step waits for the one before it.
 void Hash_Floor(benchmark::State& state) {
     const std::string& bytes = Hash_Input(static_cast<std::size_t>(state.range(0)));
+    T_Least_Pass least(state);
     for (auto _ : state) {
         std::uint32_t h = 2166136261u;
         for (unsigned char b : bytes)
             h = (h ^ b) * 16777619u;
         benchmark::DoNotOptimize(h);
+        least.Passed();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(bytes.size()));
@@ -73,6 +78,7 @@ void Hash_Floor(benchmark::State& state) {
 
 void Notifications_Agent(benchmark::State& state) {
     const std::string& body = Notifications_Body(static_cast<int>(state.range(0)));
+    T_Least_Pass least(state);
     for (auto _ : state) {
         auto list = Parse_Notifications_Body(body);
         if (!list || list->size() != static_cast<std::size_t>(state.range(0))) {
@@ -80,6 +86,7 @@ void Notifications_Agent(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(list->data());
+        least.Passed();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(body.size()));
@@ -87,6 +94,7 @@ void Notifications_Agent(benchmark::State& state) {
 
 void Notifications_Floor(benchmark::State& state) {
     const std::string& body = Notifications_Body(static_cast<int>(state.range(0)));
+    T_Least_Pass least(state);
     for (auto _ : state) {
         rapidjson::Document document;
         document.Parse(body.data(), body.size());
@@ -95,6 +103,7 @@ void Notifications_Floor(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(&document);
+        least.Passed();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(body.size()));
@@ -102,6 +111,7 @@ void Notifications_Floor(benchmark::State& state) {
 
 void Feed_Agent(benchmark::State& state) {
     const std::string& text = Feed_Text(static_cast<int>(state.range(0)));
+    T_Least_Pass least(state);
     for (auto _ : state) {
         // A reader of its own each time: a second read of the same feed would stop at its
         // unchanged first date.
@@ -113,6 +123,7 @@ void Feed_Agent(benchmark::State& state) {
         std::shared_ptr<const T_RSS_Array> items;
         reader.Get_Items(items);
         benchmark::DoNotOptimize(items.get());
+        least.Passed();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
@@ -120,6 +131,7 @@ void Feed_Agent(benchmark::State& state) {
 
 void Feed_Floor(benchmark::State& state) {
     const std::string& text = Feed_Text(static_cast<int>(state.range(0)));
+    T_Least_Pass least(state);
     for (auto _ : state) {
         pugi::xml_document document;
         if (!document.load_buffer(text.data(), text.size())) {
@@ -127,6 +139,7 @@ void Feed_Floor(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(&document);
+        least.Passed();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <netinet/in.h>
@@ -30,6 +31,58 @@ std::unique_ptr<T_Test_Site> Site;
 
 double Bench_Min(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+namespace {
+
+double Process_Cpu_Ns() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+double Clock_Ns() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+constexpr double Batch_Ns = 200e3;
+
+} // namespace
+
+T_Least_Pass::T_Least_Pass(benchmark::State& state) : State(state) {
+    Cpu.Start_Ns = Process_Cpu_Ns();
+    Clock.Start_Ns = Clock_Ns();
+}
+
+T_Least_Pass::~T_Least_Pass() {
+    if (Cpu.Figure() >= 0)
+        State.counters[Least_Cpu_Counter] = Cpu.Figure();
+    if (Clock.Figure() >= 0)
+        State.counters[Least_Clock_Counter] = Clock.Figure();
+}
+
+double T_Least_Pass::T_Least::Take(double now_ns, long passes, bool warm) {
+    const double per_pass = (now_ns - Start_Ns) / static_cast<double>(passes);
+    // What a pass leaves to be destroyed goes with the next one: the first pass, which found
+    // nothing left, counts only when no other pass runs.
+    if (!warm)
+        First_Ns = per_pass;
+    else if (Least_Ns < 0 || per_pass < Least_Ns)
+        Least_Ns = per_pass;
+    Start_Ns = now_ns;
+    return per_pass;
+}
+
+void T_Least_Pass::End_Batch() {
+    const double cpu_ns = Process_Cpu_Ns(), clock_ns = Clock_Ns();
+    Cpu.Take(cpu_ns, In_Batch, Warm);
+    const double per_pass = Clock.Take(clock_ns, In_Batch, Warm);
+    Warm = true;
+    if (per_pass > 0 && per_pass * static_cast<double>(Batch) < Batch_Ns)
+        Batch = static_cast<long>(Batch_Ns / per_pass) + 1;
+    In_Batch = 0;
 }
 
 void Bench_Environment_Begin() {

@@ -14,6 +14,45 @@ class T_Test_Site;
 double Bench_Min(const std::vector<double>& values);
 #define FENNATROPE_BENCHMARK(function) BENCHMARK(function)->ComputeStatistics("min", Bench_Min)
 
+// The least time one pass of a benchmark's loop took, by the CPU clock of the whole process (the
+// loopback site's threads count as well) and by the wall clock. Other load on the machine
+// stretches the side of a pair with more work the most, and it stretches the average of the
+// passes; the fastest pass it hardly touches. Short passes are timed in batches of about 200 us,
+// so that reading the clocks costs under 1 %. Made just before the loop; Passed() at the end of
+// every pass; the figures go to the counters Least_Cpu_Counter and Least_Clock_Counter (ns) when
+// it ends.
+inline constexpr const char* Least_Cpu_Counter = "least_cpu_ns";
+inline constexpr const char* Least_Clock_Counter = "least_clock_ns";
+class T_Least_Pass {
+public:
+    explicit T_Least_Pass(benchmark::State& state);
+    ~T_Least_Pass();
+    T_Least_Pass(const T_Least_Pass&) = delete;
+    T_Least_Pass& operator=(const T_Least_Pass&) = delete;
+
+    void Passed() {
+        if (++In_Batch >= Batch)
+            End_Batch();
+    }
+
+private:
+    struct T_Least {
+        double Start_Ns = 0;
+        double Least_Ns = -1;
+        double First_Ns = -1;
+        // Takes the batch that ended at now_ns; the time of one pass.
+        double Take(double now_ns, long passes, bool warm);
+        double Figure() const { return Least_Ns >= 0 ? Least_Ns : First_Ns; }
+    };
+    benchmark::State& State;
+    T_Least Cpu, Clock;
+    bool Warm = false;
+    long Batch = 1;
+    long In_Batch = 0;
+
+    void End_Batch();
+};
+
 // The user the benchmarks sign in as.
 inline constexpr const char* Bench_User = "bench";
 inline constexpr const char* Bench_Password = "bench-pw";

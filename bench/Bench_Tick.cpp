@@ -1,8 +1,9 @@
 // A whole tick with changed replies, at 10,000 and 100,000 notifications and products: the
 // agent's own window (offscreen) against the loopback site, beside the bare work it cannot do
-// without: the same three GETs on one kept-alive socket, the notifications parsed into
-// RapidJSON's document, the feed loaded by pugixml, and the same notification file written
-// (written whole, flushed and renamed over the last one).
+// without: the same three GETs on one kept-alive socket, the notifications reply's FNV-1a hash
+// (the one way the agent may tell a changed reply from an unchanged one), the notifications
+// parsed into RapidJSON's document, the feed loaded by pugixml, and the same notification file
+// written (written whole, flushed and renamed over the last one).
 
 #include "Bench_Support.h"
 
@@ -10,6 +11,7 @@
 #include "U_Login_Frame.h"
 #include "U_Main.h"
 #include "U_Online_Mode.h"
+#include "U_PW.h"
 #include "U_URLs.h"
 
 #include "Test_Site.h"
@@ -80,6 +82,7 @@ void Tick_Agent(benchmark::State& state) {
         state.SkipWithError("the sign-in failed");
         return;
     }
+    T_Least_Pass least(state);
     for (auto _ : state) {
         auto before = form.API_Module->Get_Notifications();
         form.Main_TimerTimer();
@@ -87,6 +90,7 @@ void Tick_Agent(benchmark::State& state) {
             state.SkipWithError("a tick brought no new notifications");
             break;
         }
+        least.Passed();
     }
     // The next benchmark's window finds nobody signed in.
     form.API_Module->Logout();
@@ -116,6 +120,7 @@ void Tick_Floor(benchmark::State& state) {
         http.Request("/webapi/notifications/?format=json", Bench_User, Bench_Password);
     const std::string file = Data_Folder() + "floor_notifications.txt";
     std::string feed, version, notes;
+    T_Least_Pass least(state);
     for (auto _ : state) {
         if (!http.Get(feed_get, feed) || !http.Get(version_get, version) ||
             !http.Get(notes_get, notes)) {
@@ -124,6 +129,7 @@ void Tick_Floor(benchmark::State& state) {
         }
         pugi::xml_document xml;
         rapidjson::Document json;
+        benchmark::DoNotOptimize(FNV1a_Hash(notes));
         json.Parse(notes.data(), notes.size());
         if (!xml.load_buffer_inplace(feed.data(), feed.size()) || json.HasParseError() ||
             !Write_Whole(file, notes)) {
@@ -132,6 +138,7 @@ void Tick_Floor(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(&xml);
         benchmark::DoNotOptimize(&json);
+        least.Passed();
     }
 }
 

@@ -9,40 +9,21 @@
 // when no such flush comes within the time-out (default 30 s).
 
 #include "Paint_Log.h"
+#include "Probe_Options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-namespace {
-
-[[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: fennatrope-first-paint [--match TEXT] [--timeout SECONDS] -- "
-                         "PROGRAM [ARGUMENT]...\n");
-    std::exit(2);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     std::string match;
     double timeout_s = 30;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--match" && i + 1 < argc)
-            match = argv[++i];
-        else if (a == "--timeout" && i + 1 < argc)
-            timeout_s = std::atof(argv[++i]);
-        else if (a == "--") {
-            ++i;
-            break;
-        } else
-            Usage();
-    }
-    if (i >= argc)
-        Usage();
+    const int i = Read_Probe_Options(
+        argc, argv,
+        {{"--match", [&](const std::string& v) { match = v; }},
+         {"--timeout", [&](const std::string& v) { timeout_s = std::atof(v.c_str()); }}},
+        "fennatrope-first-paint [--match TEXT] [--timeout SECONDS] -- PROGRAM [ARGUMENT]...", true);
 
     const auto start = T_Clock::now();
     int log_fd = -1;

@@ -17,6 +17,7 @@
 // time-out (default 30 s).
 
 #include "Paint_Log.h"
+#include "Probe_Options.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,13 +36,6 @@ namespace {
 
 double Ms(T_Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-[[noreturn]] void Usage() {
-    std::fprintf(stderr,
-                 "usage: fennatrope-input-latency [--user NAME --password PASSWORD] [--clicks N] "
-                 "[--settle MS] [--timeout SECONDS] -- PROGRAM [ARGUMENT]...\n");
-    std::exit(2);
 }
 
 // Runs a command to its end; false when it could not start or failed.
@@ -81,27 +75,16 @@ int main(int argc, char** argv) {
     std::string user, password;
     int clicks = 7, settle_ms = 1000;
     double timeout_s = 30;
-    int i = 1;
-    for (; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--user" && i + 1 < argc)
-            user = argv[++i];
-        else if (a == "--password" && i + 1 < argc)
-            password = argv[++i];
-        else if (a == "--clicks" && i + 1 < argc)
-            clicks = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--settle" && i + 1 < argc)
-            settle_ms = std::max(0, std::atoi(argv[++i]));
-        else if (a == "--timeout" && i + 1 < argc)
-            timeout_s = std::atof(argv[++i]);
-        else if (a == "--") {
-            ++i;
-            break;
-        } else
-            Usage();
-    }
-    if (i >= argc)
-        Usage();
+    const int i = Read_Probe_Options(
+        argc, argv,
+        {{"--user", [&](const std::string& v) { user = v; }},
+         {"--password", [&](const std::string& v) { password = v; }},
+         {"--clicks", [&](const std::string& v) { clicks = std::max(1, std::atoi(v.c_str())); }},
+         {"--settle", [&](const std::string& v) { settle_ms = std::max(0, std::atoi(v.c_str())); }},
+         {"--timeout", [&](const std::string& v) { timeout_s = std::atof(v.c_str()); }}},
+        "fennatrope-input-latency [--user NAME --password PASSWORD] [--clicks N] [--settle MS] "
+        "[--timeout SECONDS] -- PROGRAM [ARGUMENT]...",
+        true);
 
     const auto started = T_Clock::now();
     int log_fd = -1;

@@ -20,6 +20,8 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "Probe_Options.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -61,17 +63,10 @@ void Settle() {
 
 int main(int argc, char** argv) {
     int polls = 1000, warmup = 20;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--polls" && i + 1 < argc)
-            polls = std::atoi(argv[++i]);
-        else if (a == "--warmup" && i + 1 < argc)
-            warmup = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "usage: fennatrope-poll-driver [--polls N] [--warmup N]\n");
-            return 2;
-        }
-    }
+    Read_Probe_Options(argc, argv,
+                       {{"--polls", [&](const std::string& v) { polls = std::atoi(v.c_str()); }},
+                        {"--warmup", [&](const std::string& v) { warmup = std::atoi(v.c_str()); }}},
+                       "fennatrope-poll-driver [--polls N] [--warmup N]", false);
 
     Tune_Allocator();
     Init_Folders();

@@ -39,6 +39,8 @@
 
 #include "Test_Site.h"
 
+#include "Probe_Options.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -289,29 +291,26 @@ T_Figures Measure(int count, int ticks) {
 int main(int argc, char** argv) {
     std::vector<int> counts{1000, 10000, 100000};
     int ticks = 5;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--counts" && i + 1 < argc) {
-            counts.clear();
-            for (std::string list = argv[++i]; !list.empty();) {
-                const std::size_t comma = list.find(',');
-                counts.push_back(std::atoi(list.substr(0, comma).c_str()));
-                list = comma == std::string::npos ? "" : list.substr(comma + 1);
-            }
-        } else if (a == "--why") {
-            Why = true;
-        } else if (a == "--ticks" && i + 1 < argc) {
-            ticks = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--sort" && i + 1 < argc) {
-            Sort_Column = std::clamp(std::atoi(argv[++i]), 0, 2);
-        } else if (a == "--filter" && i + 1 < argc) {
-            Filter_Text = QString::fromLocal8Bit(argv[++i]);
-        } else {
-            std::fprintf(stderr, "usage: fennatrope-tick-probe [--counts N[,N...]] [--ticks N] "
-                                 "[--sort COLUMN] [--filter TEXT] [--why]\n");
-            return 2;
-        }
-    }
+    Read_Probe_Options(
+        argc, argv,
+        {{"--counts",
+          [&](const std::string& v) {
+              counts.clear();
+              for (std::string list = v; !list.empty();) {
+                  const std::size_t comma = list.find(',');
+                  counts.push_back(std::atoi(list.substr(0, comma).c_str()));
+                  list = comma == std::string::npos ? "" : list.substr(comma + 1);
+              }
+          }},
+         {"--why", [](const std::string&) { Why = true; }, true},
+         {"--ticks", [&](const std::string& v) { ticks = std::max(1, std::atoi(v.c_str())); }},
+         {"--sort",
+          [](const std::string& v) { Sort_Column = std::clamp(std::atoi(v.c_str()), 0, 2); }},
+         {"--filter",
+          [](const std::string& v) { Filter_Text = QString::fromLocal8Bit(v.c_str()); }}},
+        "fennatrope-tick-probe [--counts N[,N...]] [--ticks N] [--sort COLUMN] [--filter TEXT] "
+        "[--why]",
+        false);
 
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -23,44 +23,22 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-
 source "$here/Desktop_Bench_Lib.sh"
-in_desktop "${BASH_SOURCE[0]}" "$@"
-shift
-build=$(cd "${1:-$root/build}" && pwd)
-agent=$build/app/fennatrope-agent
-site=$build/tools/fennatrope-test-site
-floor=$build/bench/fennatrope-floor-window
-floor_curl=$build/bench/fennatrope-floor-window-curl
-first_paint=$build/bench/fennatrope-first-paint
-cpu_time=$build/bench/fennatrope-cpu-time
-driver=$build/bench/fennatrope-poll-driver
-for p in "$agent" "$site" "$floor" "$floor_curl" "$first_paint" "$cpu_time" "$driver"; do
-    [[ -x $p ]] || { echo "footprint.sh: $p is missing; build the project first" >&2; exit 2; }
-done
+on_desktop "${BASH_SOURCE[0]}" "$@"
+bench_programs "$build" agent=app/fennatrope-agent site=tools/fennatrope-test-site \
+    floor=bench/fennatrope-floor-window floor_curl=bench/fennatrope-floor-window-curl \
+    first_paint=bench/fennatrope-first-paint cpu_time=bench/fennatrope-cpu-time \
+    driver=bench/fennatrope-poll-driver
 runs=${FOOTPRINT_RUNS:-11}
 idle_s=${FOOTPRINT_IDLE_S:-60}
 polls=${FOOTPRINT_POLLS:-1000}
 
-work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/footprint.XXXXXX")
-# Nothing of the run may reach the real home folder.
-export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-mkdir -p "$HOME"
-data=$XDG_CONFIG_HOME/Fennatrope
-user=bench password='bench pw'
+private_folders footprint
 
 pids=()
 stop_all() { local p; for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
 trap 'stop_all; rm -rf "$work"' EXIT
-window_of() { desktop-session windows "$1" | awk '$6 == "NORMAL" { print $1; exit }'; }
-has_window() { [[ -n $(window_of "$1") ]]; }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
-# Resident, private dirty and private clean memory, KiB.
-memory_of() {
-    awk '$1 == "Rss:" { r = $2 } $1 == "Private_Dirty:" { d = $2 } $1 == "Private_Clean:" { c = $2 }
-         END { print r, d, c }' "/proc/$1/smaps_rollup"
-}
 cpu_ns_of() { "$cpu_time" "$1"; }
 
 wait_for_port_8000
@@ -72,13 +50,8 @@ wait_until "test site" 30 grep -q listening "$work/site.out"
 echo "== signing in through the login panel" >&2
 "$agent" Debug >"$work/agent.out" 2>&1 &
 agent_pid=$!
-wait_until "agent window" 60 has_window fennatrope-agent
-xdotool windowactivate --sync "$(window_of fennatrope-agent)" 2>/dev/null ||
-    xdotool windowfocus --sync "$(window_of fennatrope-agent)"
-xdotool type --delay 20 "$user"
-xdotool key Tab
-xdotool type --delay 20 "$password"
-xdotool key Return
+wait_until "agent window" 60 has_agent_window
+sign_in "$user" "$password"
 wait_until "stored sign-in" 60 grep -q "^Login=$user" "$data/cfg.ini"
 wait_until "notification file" 60 test -s "$data/${user}_notifications.txt"
 stop "$agent_pid"
@@ -150,7 +123,6 @@ seconds=0 new_notifications=0 new_feeds=0
 rss_before_kib=0 rss_after_kib=0 private_before_kib=0 private_after_kib=0
 eval "$(tr ' ' '\n' <"$work/driver.out" | grep -E '^[a-z_]+=[0-9.]+$')"
 
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 pct() { awk -v ns="$1" -v s="$idle_s" 'BEGIN { printf "%.3f %% (%.1f ms)", ns / 1e7 / s, ns / 1e6 }'; }
 growth=$((rss_after_kib - rss_before_kib))
 private_growth=$((private_after_kib - private_before_kib))

@@ -22,20 +22,11 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-
 source "$here/Desktop_Bench_Lib.sh"
-in_desktop "${BASH_SOURCE[0]}" "$@"
-shift
-build=$(cd "${1:-$root/build}" && pwd)
-agent=$build/app/fennatrope-agent
-site=$build/tools/fennatrope-test-site
-first_paint=$build/bench/fennatrope-first-paint
-input_latency=$build/bench/fennatrope-input-latency
-tick_probe=$build/bench/fennatrope-tick-probe
-for p in "$agent" "$site" "$first_paint" "$input_latency" "$tick_probe"; do
-    [[ -x $p ]] || { echo "responsiveness.sh: $p is missing; build the project first" >&2; exit 2; }
-done
+on_desktop "${BASH_SOURCE[0]}" "$@"
+bench_programs "$build" agent=app/fennatrope-agent site=tools/fennatrope-test-site \
+    first_paint=bench/fennatrope-first-paint input_latency=bench/fennatrope-input-latency \
+    tick_probe=bench/fennatrope-tick-probe
 clicks=${RESPONSIVENESS_CLICKS:-7}
 runs=${RESPONSIVENESS_RUNS:-11}
 ticks=${RESPONSIVENESS_TICKS:-5}
@@ -45,24 +36,7 @@ work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/responsiveness.XXXXXX")
 export XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
 user=bench password='bench pw'
 
-site_pid=
-stop_site() {
-    if [[ -n $site_pid ]]; then
-        kill "$site_pid" 2>/dev/null || true
-        wait "$site_pid" 2>/dev/null || true
-    fi
-    site_pid=
-}
 trap 'stop_site; rm -rf "$work"' EXIT
-# Starts the site on 127.0.0.1:8000 with the arguments given.
-start_site() {
-    stop_site
-    wait_for_port_8000
-    "$site" --port 8000 --user "$user:$password" --notifications 1000 --products 1000 "$@" \
-        >"$work/site.out" 2>&1 &
-    site_pid=$!
-    wait_until "test site" 30 grep -q listening "$work/site.out"
-}
 # A configuration folder of its own for each part.
 fresh_home() {
     export XDG_CONFIG_HOME=$work/$1/config HOME=$work/$1/home
@@ -77,7 +51,7 @@ for kind in prompt slow; do
     delay=0
     [[ $kind == slow ]] && delay=$slow_ms
     fresh_home "clicks-$kind"
-    start_site --delay-ms "$delay"
+    start_site --notifications 1000 --products 1000 --delay-ms "$delay"
     "$input_latency" --user "$user" --password "$password" --clicks "$clicks" -- "$agent" Debug \
         >"$work/clicks-$kind.out" 2>&1 || fail "the $kind clicks failed"
     sed 's/^/   /' "$work/clicks-$kind.out" | grep click >&2 || true
@@ -90,7 +64,7 @@ done
 echo "== first paint: signing in once through the login panel" >&2
 fresh_home paint
 data=$XDG_CONFIG_HOME/Fennatrope
-start_site
+start_site --notifications 1000 --products 1000
 "$input_latency" --user "$user" --password "$password" --clicks 1 -- "$agent" Debug \
     >"$work/sign-in.out" 2>&1 || fail "the sign-in failed"
 wait_until "stored sign-in" 30 grep -q "^Login=$user" "$data/cfg.ini"

@@ -5,8 +5,11 @@
 #include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Json_Text.h"
+#include "U_Json_Value.h"
 #include "U_PW.h"
 #include "U_RSSReader.h"
+
+#include "Plain_Window.h"
 
 #include <rapidjson/document.h>
 
@@ -36,28 +39,6 @@ using rapidjson::Value;
 
 // The notifications reply read through a whole document: slower than the streaming reader of
 // the agent, but plainly right, so any difference between the two is a fault of the streaming one.
-const Value* First_Member(const Value* obj, std::string_view name) {
-    if (!obj || !obj->IsObject())
-        return nullptr;
-    for (auto m = obj->MemberBegin(); m != obj->MemberEnd(); ++m)
-        if (std::string_view(m->name.GetString(), m->name.GetStringLength()) == name)
-            return &m->value;
-    return nullptr;
-}
-
-std::int32_t Int_Of(const Value* v) {
-    if (!v || !v->IsNumber())
-        return 0;
-    if (v->IsInt())
-        return v->GetInt();
-    if (v->IsDouble()) {
-        double d = v->GetDouble();
-        if (d > -2147483649.0 && d < 2147483648.0)
-            return static_cast<std::int32_t>(d);
-    }
-    return 0;
-}
-
 std::string Bytes_Of(const Value* v) {
     return v && v->IsString() ? std::string(v->GetString(), v->GetStringLength()) : std::string{};
 }
@@ -82,12 +63,12 @@ std::optional<T_Notification_Array> Notifications_By_Document(std::string_view b
     T_Notification_Array list;
     for (const Value& e : doc.GetArray()) {
         T_Notification_Record r;
-        r.Url = Bytes_Of(First_Member(&e, "url"));
-        r.Id = Int_Of(First_Member(&e, "id"));
-        r.Created_At = Utf8_Of(First_Member(&e, "created_at"));
-        r.Sender = Utf8_Of(First_Member(First_Member(&e, "sender_user"), "username"));
-        r.Msg_Txt = Utf8_Of(First_Member(&e, "msg_txt"));
-        r.Absolute_Url = Utf8_Of(First_Member(&e, "absolute_url"));
+        r.Url = Bytes_Of(Find_Member(&e, "url"));
+        r.Id = Read_Int32(Find_Member(&e, "id"));
+        r.Created_At = Utf8_Of(Find_Member(&e, "created_at"));
+        r.Sender = Utf8_Of(Find_Member(Find_Member(&e, "sender_user"), "username"));
+        r.Msg_Txt = Utf8_Of(Find_Member(&e, "msg_txt"));
+        r.Absolute_Url = Utf8_Of(Find_Member(&e, "absolute_url"));
         list.push_back(std::move(r));
     }
     return list;
@@ -164,30 +145,6 @@ bool Fuzz_Feed(std::string_view input) {
 }
 
 // ---- cfg.ini --------------------------------------------------------------------------------
-
-struct T_Fuzz_Window : T_Placement_Window {
-    int top = 50, left = 60, width = 500, height = 350;
-    bool maximized = false, centred = false;
-    std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
-    int Top() const override { return top; }
-    int Left() const override { return left; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    bool Is_Maximized() const override { return maximized; }
-    void Set_Maximized() override { maximized = true; }
-    void Set_Top(int v) override { top = v; }
-    void Set_Left(int v) override { left = v; }
-    void Set_Width(int v) override { width = v; }
-    void Set_Height(int v) override { height = v; }
-    void Request_Centre() override { centred = true; }
-    bool Is_Sizeable() const override { return true; }
-    int Min_Width() const override { return 400; }
-    int Min_Height() const override { return 300; }
-    bool operator==(const T_Fuzz_Window& o) const {
-        return top == o.top && left == o.left && width == o.width && height == o.height &&
-               maximized == o.maximized && centred == o.centred;
-    }
-};
 
 // A private folder for the configuration, on a memory file system when there is one (every
 // write of the agent flushes to disk), removed when the process ends normally.
@@ -295,7 +252,7 @@ bool Fuzz_Ini(std::string_view input) {
     std::array<std::string, Ini_Items.size()> items;
     for (std::uint8_t i = 0; i < items.size(); ++i)
         items[i] = Ini_ReadItem(static_cast<T_Ini_Item_Index>(i));
-    T_Fuzz_Window placed;
+    T_Plain_Window placed;
     Ini_LoadPlacement(placed);
 
     // A write changes its one key; everything else that could be read before reads the same.
@@ -313,7 +270,7 @@ bool Fuzz_Ini(std::string_view input) {
     for (T_Ini_Item_Index i : {ii_Login, ii_PW, ii_Email})
         if (Ini_ReadItem(i) != items[i])
             return Broken("writing the nickname changed another item");
-    T_Fuzz_Window again;
+    T_Plain_Window again;
     Ini_LoadPlacement(again);
     if (!(again == placed))
         return Broken("writing the nickname changed the placement");

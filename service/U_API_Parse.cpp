@@ -1,6 +1,7 @@
 #include "U_API_Parse.h"
 
 #include "U_Json_Text.h"
+#include "U_Json_Value.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/encodedstream.h>
@@ -38,34 +39,6 @@ bool Parse_Json(Document& doc, std::string_view body) {
         doc.Parse<Parse_Flags>(rewritten.data(), rewritten.size());
     }
     return !doc.HasParseError();
-}
-
-std::string_view Name_Of(const Value& name) {
-    return {name.GetString(), name.GetStringLength()};
-}
-
-// The value of the first member called name; null when obj is no object or lacks it.
-const Value* Member(const Value* obj, std::string_view name) {
-    if (!obj || !obj->IsObject())
-        return nullptr;
-    for (auto m = obj->MemberBegin(); m != obj->MemberEnd(); ++m)
-        if (Name_Of(m->name) == name)
-            return &m->value;
-    return nullptr;
-}
-
-// Integers in range as they are, fractions truncated toward zero; anything else reads as 0.
-std::int32_t As_Int32(const Value* v) {
-    if (!v || !v->IsNumber())
-        return 0;
-    if (v->IsInt())
-        return v->GetInt();
-    if (v->IsDouble()) {
-        double d = v->GetDouble();
-        if (d > -2147483649.0 && d < 2147483648.0)
-            return static_cast<std::int32_t>(d);
-    }
-    return 0;
 }
 
 void Assign_As_Read(std::string& out, const Value* v) {
@@ -404,7 +377,7 @@ std::optional<std::int32_t> Parse_API_Version_Body(std::string_view body) {
     Document doc;
     if (!Parse_Json(doc, body))
         return std::nullopt;
-    return As_Int32(Member(&doc, "api_version"));
+    return Read_Int32(Find_Member(&doc, "api_version"));
 }
 
 std::optional<T_Profile> Parse_Profile_Body(std::string_view body) {
@@ -412,7 +385,7 @@ std::optional<T_Profile> Parse_Profile_Body(std::string_view body) {
     if (!Parse_Json(doc, body))
         return std::nullopt;
     T_Profile profile;
-    Assign_UTF8(profile.Nickname, Member(&doc, "nickname"));
-    Assign_As_Read(profile.Email, Member(&doc, "email"));
+    Assign_UTF8(profile.Nickname, Find_Member(&doc, "nickname"));
+    Assign_As_Read(profile.Email, Find_Member(&doc, "email"));
     return profile;
 }

@@ -3,6 +3,7 @@
 #include "U_Msg.h"
 #include "U_PW.h"
 
+#include "Plain_Window.h"
 #include "Temp_Folder.h"
 
 #include <gtest/gtest.h>
@@ -451,26 +452,6 @@ TEST_F(Ini_Test, OptionsAreWrittenTogetherOrNotAtAll) {
 
 namespace {
 
-struct T_Fake_Window : T_Placement_Window {
-    int top = 50, left = 60, width = 500, height = 350;
-    bool maximized = false, sizeable = true, centred = false;
-    std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
-    int Top() const override { return top; }
-    int Left() const override { return left; }
-    int Width() const override { return width; }
-    int Height() const override { return height; }
-    bool Is_Maximized() const override { return maximized; }
-    void Set_Maximized() override { maximized = true; }
-    void Set_Top(int v) override { top = v; }
-    void Set_Left(int v) override { left = v; }
-    void Set_Width(int v) override { width = v; }
-    void Set_Height(int v) override { height = v; }
-    void Request_Centre() override { centred = true; }
-    bool Is_Sizeable() const override { return sizeable; }
-    int Min_Width() const override { return 400; }
-    int Min_Height() const override { return 300; }
-};
-
 struct T_Placement_Case {
     const char* name;
     const char* stored; // the section's lines
@@ -487,7 +468,7 @@ TEST_P(Placement_Test, LoadsByTheRules) {
     const T_Placement_Case& c = GetParam();
     if (*c.stored)
         Write(Cfg, std::string("[TFennatropeAgentMain_Form]\n") + c.stored);
-    T_Fake_Window w;
+    T_Plain_Window w;
     w.sizeable = c.sizeable;
     Ini_LoadPlacement(w);
     EXPECT_EQ(w.maximized, c.maximized);
@@ -538,7 +519,7 @@ TEST_P(Unplaced_Placement_Test, RestoresTheSizeAndNeverThePosition) {
     const T_Unplaced_Case& c = GetParam();
     if (*c.stored)
         Write(Cfg, std::string("[TFennatropeAgentMain_Form]\n") + c.stored);
-    struct T_Unplaced_Window : T_Fake_Window {
+    struct T_Unplaced_Window : T_Plain_Window {
         bool Is_Placeable() const override { return false; }
     } w;
     w.sizeable = c.sizeable;
@@ -573,7 +554,7 @@ TEST_F(Ini_Test, AnUnplacedWindowKeepsTheStoredPosition) {
     // What a session that can place windows stored stays for the next such session.
     Write(Cfg, "[TFennatropeAgentMain_Form]\nTop=11\nLeft=-3\nWidth=640\nHeight=480\n"
                "Maximized=1\n");
-    struct T_Unplaced_Window : T_Fake_Window {
+    struct T_Unplaced_Window : T_Plain_Window {
         bool Is_Placeable() const override { return false; }
     } w;
     w.top = 0, w.left = 0, w.width = 700, w.height = 500, w.maximized = false;
@@ -586,7 +567,7 @@ TEST_F(Ini_Test, AnUnplacedWindowKeepsTheStoredPosition) {
 }
 
 TEST_F(Ini_Test, SavesAllFiveKeys) {
-    T_Fake_Window w;
+    T_Plain_Window w;
     w.top = 11, w.left = -3, w.width = 640, w.height = 480, w.maximized = true;
     Ini_SavePlacement(w);
     EXPECT_EQ(Read(Cfg), "[TFennatropeAgentMain_Form]\nTop=11\nLeft=-3\nWidth=640\nHeight=480\n"
