@@ -174,6 +174,7 @@ private:
     void FormCreate(const std::vector<std::string>& arguments);
     // The tray icon, in the notification area as soon as the desktop has one.
     void Make_Tray_Icon();
+    // The icon has come into a notification area, or its area has gone.
     void Tray_Changed(bool in_tray);
     void FormDestroy();
     bool FormCloseQuery();

@@ -64,7 +64,6 @@ public:
     // As QSystemTrayIcon's. Visible means: in the notification area whenever there is one.
     void setVisible(bool visible);
     void show() { setVisible(true); }
-    bool isVisible() const { return Visible; }
     void setToolTip(const QString& tip);
     QString toolTip() const { return Tool_Tip; }
     void setContextMenu(QMenu* menu);
