@@ -66,18 +66,7 @@ TFennatropeAgentMain_Form::~TFennatropeAgentMain_Form() {
 }
 
 void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& arguments) {
-    Tray_Icon = new TExtTrayIcon(this);
-    connect(Tray_Icon, &TExtTrayIcon::OnClick, this, &TFennatropeAgentMain_Form::TrayIcon1Click);
-    connect(Tray_Icon, &TExtTrayIcon::OnBalloonClick, this,
-            &TFennatropeAgentMain_Form::TrayIcon1Click);
-    Tray_Icon->setContextMenu(TrayPopupMenu);
-    // Shown even while the desktop has no tray yet: one that starts later still gets the icon.
-    // The platforms without a desktop (the widget tests) have nothing to show it in. Nor has
-    // Wayland without a D-Bus tray at start: Qt's only other icon is an X11 one.
-    const QString platform = QGuiApplication::platformName();
-    const bool no_tray_ever = On_Wayland() && !TExtTrayIcon::Tray_Available();
-    if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
-        Tray_Icon->show();
+    Make_Tray_Icon();
 
     Login_Rejected = false;
     Login_Frame1->ResetWarning();

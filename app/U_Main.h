@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,6 +155,9 @@ public:
 
     // True while the desktop has a notification area to hide the agent in.
     bool Can_Hide_In_Tray() const;
+    // The window starts hidden in the tray. Without a tray yet it waits for one a while, event
+    // by event, and calls show_window if none has come by then.
+    void Start_In_Tray(std::function<void()> show_window);
     // Exit was chosen: the program ends as soon as the event loop gets to it.
     bool Exit_Requested() const { return Exiting; }
 
@@ -175,6 +179,10 @@ private:
     // A state asked of the window itself (its frame's buttons, showMinimized).
     void Window_State_Asked(Qt::WindowState state);
     void FormCreate(const std::vector<std::string>& arguments);
+    // The tray icon, in the notification area as soon as the desktop has one.
+    void Make_Tray_Icon();
+    // The icon has come into a notification area, or its area has gone.
+    void Tray_Changed(bool in_tray);
     void FormDestroy();
     bool FormCloseQuery();
     void FormClose();

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -154,9 +153,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     File1->addActions({Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, Preferences1,
                        FullExitA1, ExitA1});
     // Without a notification area the tray menu's Exit cannot be reached: the window offers it.
-    connect(File1, &QMenu::aboutToShow, this,
-            [this] { ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable()); });
-    ExitA1->setVisible(!QSystemTrayIcon::isSystemTrayAvailable());
+    connect(File1, &QMenu::aboutToShow, this, [this] { ExitA1->setVisible(!Can_Hide_In_Tray()); });
+    ExitA1->setVisible(!Can_Hide_In_Tray());
     Help1 = menuBar()->addMenu(tr("&Help"));
     Help1->setObjectName("Help1");
     About1 = Make_Item("About1", About_A, Help1);

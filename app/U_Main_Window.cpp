@@ -4,6 +4,7 @@
 
 #include "U_About.h"
 #include "U_Ini.h"
+#include "U_Logging.h"
 #include "U_Msg.h"
 #include "U_Msg_Box.h"
 #include "U_Op_Queue.h"
@@ -24,6 +25,9 @@ bool TFennatropeAgentMain_Form::On_Wayland() {
 }
 
 namespace {
+
+// How long a start in the tray waits for a tray to come before it shows the window.
+constexpr int Tray_Patience_Ms = 10000;
 
 // The placement rules of the configuration, applied to this window. Positions are those of the
 // outer frame (what move() and pos() use); sizes are the client area's, so a window restored
@@ -76,7 +80,53 @@ void TFennatropeAgentMain_Form::Load_Placement() {
 // ---- Showing, hiding, closing -------------------------------------------------------------
 
 bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
-    return Tray_Icon && TExtTrayIcon::Tray_Available();
+    return Tray_Icon && Tray_Icon->In_Tray();
+}
+
+void TFennatropeAgentMain_Form::Make_Tray_Icon() {
+    Tray_Icon = new TExtTrayIcon(this);
+    connect(Tray_Icon, &TExtTrayIcon::OnClick, this, &TFennatropeAgentMain_Form::TrayIcon1Click);
+    connect(Tray_Icon, &TExtTrayIcon::OnBalloonClick, this,
+            &TFennatropeAgentMain_Form::TrayIcon1Click);
+    connect(Tray_Icon, &TExtTrayIcon::Tray_Changed, this, &TFennatropeAgentMain_Form::Tray_Changed);
+    Tray_Icon->setContextMenu(TrayPopupMenu);
+    // Also while the desktop has no tray yet: the icon appears in one that starts later (at
+    // login the agent may well start before the panel).
+    Tray_Icon->show();
+}
+
+void TFennatropeAgentMain_Form::Tray_Changed(bool in_tray) {
+    // The tray has gone (its panel ended) while the agent was hidden in it: the window goes to
+    // the task bar, minimized, as it would without a tray.
+    if (!in_tray && !Exiting && !isVisible())
+        showMinimized();
+}
+
+void TFennatropeAgentMain_Form::Start_In_Tray(std::function<void()> show_window) {
+    if (Can_Hide_In_Tray())
+        return;
+    if (!Tray_Icon->Tray_Possible()) {
+        show_window();
+        return;
+    }
+    // At login the agent may start before the desktop's panel: its tray gets a moment to come.
+    qCDebug(Log_App) << "no notification area yet: waiting up to" << Tray_Patience_Ms / 1000
+                     << "s for one before showing the window";
+    auto* patience = new QTimer(this);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, this,
+            [this, patience, show_window = std::move(show_window)] {
+                patience->deleteLater();
+                qCDebug(Log_App) << "no notification area came: showing the window";
+                if (!Exiting && !isVisible())
+                    show_window();
+            });
+    // The window then stays hidden: the icon is in the tray.
+    connect(Tray_Icon, &TExtTrayIcon::Tray_Changed, patience, [patience](bool in_tray) {
+        if (in_tray)
+            patience->deleteLater();
+    });
+    patience->start(Tray_Patience_Ms);
 }
 
 void TFennatropeAgentMain_Form::ShowAgentWindow() {

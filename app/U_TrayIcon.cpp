@@ -1,16 +1,17 @@
 #include "U_TrayIcon.h"
 
+#include "U_Logging.h"
 #include "U_Notifications_Proxy.h"
 #include "U_Program_Icon.h"
 #include "U_Shell.h"
+#include "U_Tray_Watch.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QUrl>
 
 #include <algorithm>
@@ -26,21 +27,6 @@ const QString Desktop_Entry = QStringLiteral("fennatrope-agent");
 const QString Open_Action = QStringLiteral("open");
 
 constexpr int Notify_Reply_Timeout_Ms = 5000;
-constexpr int Watcher_Reply_Timeout_Ms = 2000;
-
-// Qt 6.4 puts its tray icon on D-Bus (StatusNotifierItem) exactly when a host is registered with
-// the watcher; its balloons then become desktop notifications too.
-bool Sni_Host_Registered(const QDBusConnection& bus) {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher")
-        << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, Watcher_Reply_Timeout_Ms);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
-}
 
 // Platforms without a desktop (the test platforms) show nothing anywhere.
 bool Desktop_Bus_Reachable() {
@@ -48,18 +34,6 @@ bool Desktop_Bus_Reachable() {
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         return false;
     return QDBusConnection::sessionBus().isConnected();
-}
-
-TExtTrayIcon::T_Balloon_Route Choose_Route() {
-    if (!Desktop_Bus_Reachable())
-        return TExtTrayIcon::T_Balloon_Route::Qt_Balloon;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // On the D-Bus tray Qt's own balloon can be clicked only when it is marked critical, and Qt
-    // takes clicks on other programs' notifications for its own. Without any tray Qt shows no
-    // balloon at all, while a notification service may still be there.
-    if (Sni_Host_Registered(bus) || !QSystemTrayIcon::isSystemTrayAvailable())
-        return TExtTrayIcon::T_Balloon_Route::Notification_Service;
-    return TExtTrayIcon::T_Balloon_Route::Qt_Balloon;
 }
 
 QSystemTrayIcon::MessageIcon Message_Icon(TExtTrayIcon::TBalloonFlags flags) {
@@ -131,13 +105,12 @@ QString Body_Text(const QString& text, bool markup) {
 
 } // namespace
 
-TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
+TExtTrayIcon::TExtTrayIcon(QObject* owner) : QObject(owner) {
     qRegisterMetaType<TExtTrayIcon::T_Balloon>();
-    setIcon(Program_Icon());
-    Route = Choose_Route();
+    Set_Icon(Program_Icon());
 
-    connect(this, &QSystemTrayIcon::activated, this, &TExtTrayIcon::Icon_Activated);
-    connect(this, &QSystemTrayIcon::messageClicked, this, &TExtTrayIcon::Qt_Message_Clicked);
+    connect(this, &TExtTrayIcon::activated, this, &TExtTrayIcon::Icon_Activated);
+    connect(this, &TExtTrayIcon::messageClicked, this, &TExtTrayIcon::Qt_Message_Clicked);
     // Also beside an XEmbed tray: Show_Notification prefers the service wherever there is one.
     if (Desktop_Bus_Reachable()) {
         Notifications = new T_Notifications_Proxy(Notify_Service, Notify_Path,
@@ -150,6 +123,9 @@ TExtTrayIcon::TExtTrayIcon(QObject* owner) : QSystemTrayIcon(owner) {
         connect(Notifications, &T_Notifications_Proxy::NotificationClosed, this,
                 &TExtTrayIcon::Notification_Closed);
     }
+    Watch = new T_Tray_Watch(this);
+    connect(Watch, &T_Tray_Watch::Changed, this, &TExtTrayIcon::Follow_Tray);
+    Follow_Tray();
 }
 
 TExtTrayIcon::~TExtTrayIcon() {
@@ -161,7 +137,78 @@ TExtTrayIcon::~TExtTrayIcon() {
 }
 
 bool TExtTrayIcon::Tray_Available() {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    const T_Tray_Watch watch;
+    return watch.Dbus_Tray() || watch.Xembed_Tray();
+}
+
+bool TExtTrayIcon::In_Tray() const {
+    switch (Icon_Kind) {
+    case T_Icon_Kind::Dbus:
+        return Watch->Dbus_Tray();
+    case T_Icon_Kind::Xembed:
+        return Watch->Xembed_Tray();
+    case T_Icon_Kind::None:
+        break;
+    }
+    return false;
+}
+
+bool TExtTrayIcon::Tray_Possible() const {
+    return Watch->Watching();
+}
+
+TExtTrayIcon::T_Balloon_Route TExtTrayIcon::Balloon_Route() const {
+    // On the D-Bus tray Qt's own balloon can be clicked only when it is marked critical, and Qt
+    // takes clicks on other programs' notifications for its own. Without any tray Qt shows no
+    // balloon at all, while a notification service may still be there.
+    if (Notifications && Icon_Kind != T_Icon_Kind::Xembed)
+        return T_Balloon_Route::Notification_Service;
+    return T_Balloon_Route::Qt_Balloon;
+}
+
+void TExtTrayIcon::Follow_Tray() {
+    if (!Icon && (Watch->Dbus_Tray() || Watch->Xembed_Tray())) {
+        // Qt takes the D-Bus tray whenever a host is registered, as the watch has just found.
+        Icon_Kind = Watch->Dbus_Tray() ? T_Icon_Kind::Dbus : T_Icon_Kind::Xembed;
+        qCDebug(Log_App) << "a notification area is there: the icon goes to its"
+                         << (Icon_Kind == T_Icon_Kind::Dbus ? "D-Bus" : "XEmbed") << "tray";
+        Icon = new QSystemTrayIcon(Shown_Icon, this);
+        Icon->setToolTip(Tool_Tip);
+        Icon->setContextMenu(Menu);
+        connect(Icon, &QSystemTrayIcon::activated, this, &TExtTrayIcon::activated);
+        connect(Icon, &QSystemTrayIcon::messageClicked, this, &TExtTrayIcon::messageClicked);
+        Icon->setVisible(Visible);
+    }
+    const bool in_tray = In_Tray();
+    if (in_tray == Was_In_Tray)
+        return;
+    Was_In_Tray = in_tray;
+    qCDebug(Log_App) << (in_tray ? "in the notification area" : "the notification area has gone");
+    emit Tray_Changed(in_tray);
+}
+
+void TExtTrayIcon::setVisible(bool visible) {
+    Visible = visible;
+    if (Icon)
+        Icon->setVisible(visible);
+}
+
+void TExtTrayIcon::setToolTip(const QString& tip) {
+    Tool_Tip = tip;
+    if (Icon)
+        Icon->setToolTip(tip);
+}
+
+void TExtTrayIcon::setContextMenu(QMenu* menu) {
+    Menu = menu;
+    if (Icon)
+        Icon->setContextMenu(menu);
+}
+
+void TExtTrayIcon::Set_Icon(const QIcon& icon) {
+    Shown_Icon = icon;
+    if (Icon)
+        Icon->setIcon(icon);
 }
 
 void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
@@ -171,7 +218,7 @@ void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
     Shown_Online = online;
     Shown_Badge = std::move(badge);
     ++Redraws;
-    setIcon(Status_Icon(online, unseen_count));
+    Set_Icon(Status_Icon(online, unseen_count));
 }
 
 void TExtTrayIcon::ShowBalloonHint() {
@@ -180,7 +227,7 @@ void TExtTrayIcon::ShowBalloonHint() {
     emit BalloonShown(balloon);
     const T_Post post{
         balloon.Title, balloon.Hint, balloon.Flags, {}, BalloonTopic, std::max(BalloonTimeout, 0)};
-    if (Route == T_Balloon_Route::Qt_Balloon)
+    if (Balloon_Route() == T_Balloon_Route::Qt_Balloon)
         Show_Qt_Balloon(post);
     else
         Send_To_Service(post);
@@ -234,7 +281,8 @@ void TExtTrayIcon::Show_Qt_Balloon(const T_Post& post) {
     // Qt keeps a balloon given no time until it is clicked.
     const int timeout = stays < 0 ? 0 : static_cast<int>(std::max<qint64>(stays, 1));
     Last_Qt = T_Qt_Balloon{App_Name, lines.join(u'\n'), timeout};
-    showMessage(App_Name, Last_Qt->Message, Message_Icon(flags), timeout);
+    if (Icon)
+        Icon->showMessage(App_Name, Last_Qt->Message, Message_Icon(flags), timeout);
 }
 
 void TExtTrayIcon::Send_To_Service(const T_Post& post) {
@@ -334,7 +382,7 @@ void TExtTrayIcon::Notification_Closed(uint id, uint reason) {
 
 void TExtTrayIcon::Qt_Message_Clicked() {
     // On the notification-service route Qt hears other programs' clicks; ours come by id.
-    if (Route != T_Balloon_Route::Qt_Balloon)
+    if (Balloon_Route() != T_Balloon_Route::Qt_Balloon)
         return;
     // The user has seen what the balloon said.
     for (std::optional<T_Qt_Part>& part : Qt_Parts)

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -13,9 +15,15 @@
 #include <vector>
 
 class QDBusPendingCallWatcher;
+class QMenu;
 class T_Notifications_Proxy;
+class T_Tray_Watch;
 
-class TExtTrayIcon : public QSystemTrayIcon {
+// It lives as long as its owner, whether the desktop has a notification area or not: the icon
+// itself (a QSystemTrayIcon, whose face this class shows) is made only once a tray is there, since
+// Qt chooses the kind of tray icon for the whole process when it makes the first one. Its
+// balloons, its state and its clicks keep working meanwhile.
+class TExtTrayIcon : public QObject {
     Q_OBJECT
 public:
     // The icon kinds of a balloon, with the values the Windows shell gives them.
@@ -53,6 +61,14 @@ public:
     explicit TExtTrayIcon(QObject* owner = nullptr);
     ~TExtTrayIcon() override;
 
+    // As QSystemTrayIcon's. Visible means: in the notification area whenever there is one.
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void setToolTip(const QString& tip);
+    QString toolTip() const { return Tool_Tip; }
+    void setContextMenu(QMenu* menu);
+    QIcon icon() const { return Shown_Icon; }
+
     QString BalloonTitle;
     QString BalloonHint;
     TBalloonFlags BalloonFlags = bfNone;
@@ -89,13 +105,18 @@ public:
     // drawn and handed to the tray only when what it shows changes. Starts online with none.
     void Set_Status(bool online, int unseen_count);
 
-    // Whether the desktop has a notification area at all. Without one the icon is not shown, so
-    // the owner has to keep its window reachable by other means.
+    // Whether the desktop has a notification area now, by the checks of T_Tray_Watch.
     static bool Tray_Available();
 
-    // Where ShowBalloonHint goes; chosen once, when the icon is created, the way Qt chooses its
-    // own tray kind.
-    T_Balloon_Route Balloon_Route() const { return Route; }
+    // Whether the icon is in a notification area now. While it is not, the owner has to keep its
+    // window reachable by other means. Tray_Changed tells when this changes.
+    bool In_Tray() const;
+    // False where no tray can ever come (no desktop at all): waiting for one is pointless.
+    bool Tray_Possible() const;
+
+    // Where ShowBalloonHint goes: Qt's balloon where the icon is an XEmbed one, the way Qt itself
+    // sends its balloons; the notification service on a D-Bus tray or without any.
+    T_Balloon_Route Balloon_Route() const;
 
     // Test seam: the last balloon asked for by ShowBalloonHint or Show_Notification, whatever the
     // desktop made of it.
@@ -108,6 +129,13 @@ public:
     int Icon_Redraws() const { return Redraws; }
 
 signals:
+    // As QSystemTrayIcon's; raised by the icon while there is one.
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    void messageClicked();
+
+    // In_Tray has changed: a tray has come, gone or come back.
+    void Tray_Changed(bool in_tray);
+
     // A left click on the icon. The second click of a double click raises nothing.
     void OnClick();
     // A click of the user on a balloon of this icon; never raised for a click on the icon.
@@ -136,6 +164,12 @@ private:
         QDeadlineTimer Until;
     };
 
+    // Which tray the icon went to when it was made.
+    enum class T_Icon_Kind : std::uint8_t { None, Dbus, Xembed };
+
+    // Makes the icon once a tray is there, and tells the owner when In_Tray changes.
+    void Follow_Tray();
+    void Set_Icon(const QIcon& icon);
     void Notification_Action(uint id, const QString& action_key);
     void Notification_Closed(uint id, uint reason);
     void Icon_Activated(QSystemTrayIcon::ActivationReason reason);
@@ -147,7 +181,16 @@ private:
     void Notify_Finished(QDBusPendingCallWatcher* call, const T_Post& post);
     void Request_Done();
 
-    T_Balloon_Route Route = T_Balloon_Route::Qt_Balloon;
+    T_Tray_Watch* Watch = nullptr;
+    QSystemTrayIcon* Icon = nullptr;
+    T_Icon_Kind Icon_Kind = T_Icon_Kind::None;
+    bool Was_In_Tray = false;
+    // What the icon shows, kept for the icon made later.
+    bool Visible = false;
+    QString Tool_Tip;
+    QIcon Shown_Icon;
+    QPointer<QMenu> Menu;
+
     std::optional<T_Balloon> Last;
     std::optional<T_Qt_Balloon> Last_Qt;
     // Qt's balloon: the topics it shows, until each one's time is up or the balloon is clicked.

@@ -105,13 +105,18 @@ int main(int argc, char** argv) {
         // Exit may have been chosen from the tray while the first refresh waited for the site.
         status = 0;
         if (!form->Exit_Requested()) {
-            // --hidden starts in the tray; without one the window is the only way in.
-            if (!Start_Hidden || !form->Can_Hide_In_Tray())
+            auto show_window = [form, activation_token] {
                 Run_With_Activation_Token(QString::fromStdString(activation_token), [&] {
                     form->show();
                     if (!activation_token.empty())
                         form->activateWindow();
                 });
+            };
+            // --hidden starts in the tray; without one the window is the only way in.
+            if (Start_Hidden)
+                form->Start_In_Tray(show_window);
+            else
+                show_window();
             status = app.exec();
         }
         qCDebug(Log_App) << "ended with status" << status;

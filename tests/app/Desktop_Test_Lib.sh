@@ -46,6 +46,14 @@ start_agent() {
     agent_pid=$!
     track "$agent_pid"
 }
+# shown_after_the_wait: the agent, started with --hidden where no notification area comes,
+# shows its window once it has stopped waiting for one.
+shown_after_the_wait() {
+    step "without a notification area --hidden waits for one, then shows the window"
+    wait_until "agent window" has_window
+    grep -q "no notification area came" "$work/agent.out" ||
+        fail "the window showed without waiting for a tray"
+}
 # open_agent: the same, and waits for its window (has_window, which a script may redefine).
 open_agent() {
     start_agent

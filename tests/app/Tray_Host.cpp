@@ -4,7 +4,12 @@
 // icon and pick a menu entry without input injection.
 //
 //   tray_host serve          owns org.kde.StatusNotifierWatcher on the session bus; standard
-//                            output, one line an event: ready, registered ITEM, unregistered ITEM
+//                            output, one line an event: ready, registered ITEM, unregistered ITEM,
+//                            host registered, host unregistered
+//   tray_host serve --no-host  the watcher alone, as KDE's starts before the panel: it has a
+//                            host while one registered with it runs
+//   tray_host host           registers a host with the watcher and runs until it is ended;
+//                            prints ready once registered
 //   tray_host items          prints the registered items, one a line
 //   tray_host activate       a left click on the first item's icon (Activate)
 //   tray_host menu LABEL     opens the first item's menu and clicks its entry LABEL, as the
@@ -56,15 +61,15 @@ class T_Watcher : public QObject {
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
 
 public:
-    explicit T_Watcher(const QDBusConnection& bus) {
+    // with_host: this program is the host as well.
+    T_Watcher(const QDBusConnection& bus, bool with_host) : With_Host(with_host) {
         Owners.setConnection(bus);
         Owners.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
         connect(&Owners, &QDBusServiceWatcher::serviceUnregistered, this, &T_Watcher::Owner_Gone);
     }
 
     QStringList RegisteredStatusNotifierItems() const { return Items; }
-    // This program is the host as well.
-    bool IsStatusNotifierHostRegistered() const { return true; }
+    bool IsStatusNotifierHostRegistered() const { return With_Host || !Hosts.isEmpty(); }
     int ProtocolVersion() const { return 0; }
 
 public slots:
@@ -84,16 +89,30 @@ public slots:
         Say(QStringLiteral("registered ") + item);
     }
 
-    void RegisterStatusNotifierHost(const QString& service) { Q_UNUSED(service); }
+    void RegisterStatusNotifierHost(const QString& service, const QDBusMessage& message) {
+        Q_UNUSED(service);
+        // A host is known by its connection, which ends with its process.
+        if (Hosts.contains(message.service()))
+            return;
+        Hosts << message.service();
+        Owners.addWatchedService(message.service());
+        emit StatusNotifierHostRegistered();
+        Say(QStringLiteral("host registered"));
+    }
 
 signals:
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
     void StatusNotifierHostRegistered();
+    void StatusNotifierHostUnregistered();
 
 private:
     void Owner_Gone(const QString& owner) {
         Owners.removeWatchedService(owner);
+        if (Hosts.removeAll(owner) > 0) {
+            emit StatusNotifierHostUnregistered();
+            Say(QStringLiteral("host unregistered"));
+        }
         for (qsizetype i = Items.size() - 1; i >= 0; --i) {
             if (Items[i].startsWith(owner + QLatin1Char('/'))) {
                 const QString item = Items.takeAt(i);
@@ -103,15 +122,17 @@ private:
         }
     }
 
+    bool With_Host;
     QDBusServiceWatcher Owners;
     QStringList Items;
+    QStringList Hosts;
 };
 
 namespace {
 
-int Serve() {
+int Serve(bool with_host) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    T_Watcher watcher(bus);
+    T_Watcher watcher(bus, with_host);
     if (!bus.registerObject(Watcher_Path, &watcher,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
                                 QDBusConnection::ExportAllProperties) ||
@@ -120,7 +141,8 @@ int Serve() {
         return 1;
     }
     // Hosts own a name of this pattern; some items look for one before they register.
-    bus.registerService(QStringLiteral("org.kde.StatusNotifierHost-%1").arg(::getpid()));
+    if (with_host)
+        bus.registerService(QStringLiteral("org.kde.StatusNotifierHost-%1").arg(::getpid()));
     Say(QStringLiteral("ready"));
     return QCoreApplication::exec();
 }
@@ -150,6 +172,23 @@ QStringList Registered_Items() {
     const auto items = Property(Watcher_Service, Watcher_Path, Watcher_Service,
                                 QStringLiteral("RegisteredStatusNotifierItems"));
     return items ? items->toStringList() : QStringList{};
+}
+
+int Host() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString name = QStringLiteral("org.kde.StatusNotifierHost-%1").arg(::getpid());
+    if (!bus.registerService(name)) {
+        Complain(QStringLiteral("cannot own ") + name);
+        return 1;
+    }
+    QDBusMessage enrol =
+        QDBusMessage::createMethodCall(Watcher_Service, Watcher_Path, Watcher_Service,
+                                       QStringLiteral("RegisterStatusNotifierHost"));
+    enrol << name;
+    if (!Call(enrol))
+        return 1;
+    Say(QStringLiteral("ready"));
+    return QCoreApplication::exec();
 }
 
 struct T_Item {
@@ -259,7 +298,12 @@ int main(int argc, char** argv) {
     }
     const QString command = arguments.value(0);
     if (command == QLatin1String("serve") && arguments.size() == 1)
-        return Serve();
+        return Serve(true);
+    if (command == QLatin1String("serve") && arguments.value(1) == QLatin1String("--no-host") &&
+        arguments.size() == 2)
+        return Serve(false);
+    if (command == QLatin1String("host") && arguments.size() == 1)
+        return Host();
     if (command == QLatin1String("items") && arguments.size() == 1) {
         for (const QString& item : Registered_Items())
             Say(item);
@@ -269,7 +313,8 @@ int main(int argc, char** argv) {
         return Activate();
     if (command == QLatin1String("menu") && arguments.size() == 2)
         return Click_Menu_Entry(arguments[1]);
-    Complain(QStringLiteral("usage: tray_host serve | items | activate | menu LABEL"));
+    Complain(QStringLiteral("usage: tray_host serve [--no-host] | host | items | activate | "
+                            "menu LABEL"));
     return 2;
 }
 
