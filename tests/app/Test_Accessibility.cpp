@@ -73,8 +73,14 @@ class Test_Accessibility : public QObject {
     void Create_Signed_In() {
         Ini_WriteItem(ii_Login, Anna);
         Ini_WriteItem(ii_PW, Anna_Password);
-        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        Create();
         QVERIFY(Online_Mode.Logged_In);
+    }
+    // The window after its first tick, which follows on the event loop.
+    void Create() {
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
 
     // Every text of the "Date-time" column and its header fits the column.
@@ -190,7 +196,7 @@ private slots:
 
         // Offline: the status line's text on its red.
         Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
-        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        Create();
         QVERIFY(Form->Status_L->text().startsWith("Offline"));
         const QPalette status = Form->Status_L->palette();
         QVERIFY(Contrast_Ratio(status.color(QPalette::WindowText),
