@@ -71,13 +71,6 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     connect(Tray_Icon, &TExtTrayIcon::OnBalloonClick, this,
             &TFennatropeAgentMain_Form::TrayIcon1Click);
     Tray_Icon->setContextMenu(TrayPopupMenu);
-    // Shown even while the desktop has no tray yet: one that starts later still gets the icon.
-    // The platforms without a desktop (the widget tests) have nothing to show it in. Nor has
-    // Wayland without a D-Bus tray at start: Qt's only other icon is an X11 one.
-    const QString platform = QGuiApplication::platformName();
-    const bool no_tray_ever = On_Wayland() && !TExtTrayIcon::Tray_Available();
-    if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
-        Tray_Icon->show();
 
     Login_Rejected = false;
     Login_Frame1->ResetWarning();
@@ -127,12 +120,23 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     // A window that is not shown (started in the tray, or not yet) has nothing to paint first.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
-            Start_First_Tick();
+            After_First_Paint();
     });
 }
 
-void TFennatropeAgentMain_Form::Start_First_Tick() {
-    // A stopped timer (Exit, or a program that drives the ticks itself) starts no cycle.
+void TFennatropeAgentMain_Form::After_First_Paint() {
+    if (std::exchange(Started, true))
+        return;
+    // The tray icon before the first tick, which may announce something on it. Shown even while
+    // the desktop has no tray yet: one that starts later still gets the icon. The platforms
+    // without a desktop (the widget tests) have nothing to show it in. Nor has Wayland without a
+    // D-Bus tray at start: Qt's only other icon is an X11 one.
+    const QString platform = QGuiApplication::platformName();
+    const bool no_tray_ever = On_Wayland() && !TExtTrayIcon::Tray_Available();
+    if (platform != u"offscreen" && platform != u"minimal" && !no_tray_ever)
+        Tray_Icon->show();
+    // A stopped timer (Exit, or a program that drives the ticks itself) starts no cycle, and a
+    // tick asked for already is the first.
     if (Ticks_Asked || Exiting || !Main_Timer->isActive())
         return;
     qCDebug(Log_App) << "first tick";
@@ -145,7 +149,7 @@ void TFennatropeAgentMain_Form::paintEvent(QPaintEvent* event) {
         return;
     qCDebug(Log_App) << "window painted";
     // After this pass of the loop, which puts the frame on the screen.
-    QTimer::singleShot(0, this, &TFennatropeAgentMain_Form::Start_First_Tick);
+    QTimer::singleShot(0, this, &TFennatropeAgentMain_Form::After_First_Paint);
 }
 
 void TFennatropeAgentMain_Form::FormDestroy() {

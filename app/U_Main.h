@@ -165,9 +165,10 @@ private:
     // Every way out: no exchange starts any more, and nothing that waits for a click stays.
     void Begin_Exit();
 
-    // The timer's first tick, once the window has shown what it knows (or at once when it is not
-    // shown): no exchange with the site, nor the set-up of one, delays the first paint.
-    void Start_First_Tick();
+    // Once the window has shown what it knows (at once when it is not shown): the tray icon,
+    // then the timer's first tick. Neither an exchange with the site, nor the set-up of one, nor
+    // the tray's, delays the first paint.
+    void After_First_Paint();
     // The running tick waits for the site at a point where dropping it changes nothing.
     bool Tick_Waits_For_Site() const;
 
@@ -218,6 +219,7 @@ private:
     // A tick has been asked for; the first one needs no further start.
     bool Ticks_Asked = false;
     bool Painted_Once = false;
+    bool Started = false;
     // The tick is suspended where dropping it loses nothing: awaiting the feed, or the poll
     // before it has taken anything in (see Tick_Waits_For_Site).
     bool Feed_Awaited = false;

@@ -233,7 +233,7 @@ void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     // paint holds it up no longer than this.
     if (!Shown_Once)
         QTimer::singleShot(First_Paint_Patience_Ms, this,
-                           &TFennatropeAgentMain_Form::Start_First_Tick);
+                           &TFennatropeAgentMain_Form::After_First_Paint);
     Shown_Once = true;
     Last_Frame_Position = pos();
     Mark_Seen();
