@@ -110,7 +110,10 @@ void TLogin_Frame::ShowWrongLogin(bool show) {
 }
 
 void TLogin_Frame::UpdateLoginButton() {
-    Login_B->setEnabled(!Busy && !Username_E->text().isEmpty() && !Password_E->text().isEmpty());
+    // Not disabled while busy: a disabled button would hand the keyboard focus on to the next
+    // one, "Free online sign up", and the next Space would open the sign-up page. It keeps the
+    // focus and takes no press instead (Login_BClick).
+    Login_B->setEnabled(!Username_E->text().isEmpty() && !Password_E->text().isEmpty());
 }
 
 void TLogin_Frame::Login_BClick() {

@@ -43,8 +43,8 @@ public:
     // Login_B is enabled exactly when both fields hold a character; blanks count.
     void UpdateLoginButton();
 
-    // A sign-in is under way: Login says so and takes no second press; the fields keep their
-    // text.
+    // A sign-in is under way: Login says so and takes no second press, keeping the keyboard
+    // focus where it is; the fields keep their text.
     void Set_Busy(bool busy);
     // Shows why a sign-in brought nothing; an empty text hides it.
     void Show_Problem(const QString& text);

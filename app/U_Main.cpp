@@ -32,14 +32,16 @@ namespace {
 
 const char* const Agent_Title = "Fennatrope agent";
 
-// How long the first refresh may keep the site silent before the window shows without it: longer
-// than a site on the same machine or network takes between the steps of an answer, short enough
-// that a silent site delays the first paint by no more than a frame or two.
-constexpr int First_Answer_Patience_Ms = 30;
-
 void Show_Error(const std::exception& e) {
-    QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
-                          QString::fromUtf8(e.what()));
+    if (!Boxes_Shut())
+        QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
+                              QString::fromUtf8(e.what()));
+}
+
+// A warning about something the user asked for; none once the program is ending.
+void Warn(QWidget* parent, const QString& text) {
+    if (!Boxes_Shut())
+        QMessageBox::warning(parent, QString::fromUtf8(Application_Title()), text);
 }
 
 } // namespace
@@ -77,8 +79,14 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     UpdateCaption();
 
     RSS_Reader = std::make_unique<T_RSS_Reader>(Feed_URL(), &Qt_Event_Loop());
+    // The version-mismatch box runs inside the poll: while it is open the tick is not suspended.
+    auto show_info = [this](const std::string& text) {
+        In_Version_Box = true;
+        Show_Info(text);
+        In_Version_Box = false;
+    };
     API_Module =
-        std::make_unique<TAPI_Wrapper_DataModule>(Show_Info, T_Http_Settings{}, &Qt_Event_Loop());
+        std::make_unique<TAPI_Wrapper_DataModule>(show_info, T_Http_Settings{}, &Qt_Event_Loop());
 
     // The end of the desktop session ends the agent as Exit would, placement saved; so do the
     // signals that ask a process to end.
@@ -92,30 +100,56 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
                 if (!Exiting)
                     Exit_A->trigger();
             });
+    // Ctrl+Q in any window of the program, the boxes included (see eventFilter).
+    qApp->installEventFilter(this);
     Autostart_A->setChecked(Autostart_Enabled());
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
-    // What the user saw last time counts as seen: the badge counts what came since.
-    if (auto stored = API_Module->Read_Stored_Copy())
-        Seen_Ids = Sorted_Ids(*stored);
 
     Main_Timer->setInterval(Refresh_Interval());
     Main_Timer->start();
-    // The first tick runs at once. A site that answers promptly is done before the window
-    // shows; a slow or silent one is not waited for: the window shows what is known meanwhile.
-    const auto first_tick = Queue_Tick();
-    Ops->Wait_For(first_tick, First_Answer_Patience_Ms);
-
+    // The window shows what is known before any exchange: the stored user with the stored list,
+    // or the login panel; the first tick fills it in once it has painted. Nothing shown now
+    // changes but by the site's answer.
     Load_Placement();
+    Show_While_Connecting();
     UpdateView();
-    if (!Ops->Ended(first_tick))
-        Show_While_Connecting();
     Ask_For_Stored_Password();
     Update_Tray_Status();
+    // A window that is not shown (started in the tray, or not yet) has nothing to paint first.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            After_First_Paint();
+    });
+}
+
+void TFennatropeAgentMain_Form::After_First_Paint() {
+    if (std::exchange(Started, true))
+        return;
+    // The tray icon before the first tick, which may announce something on it. Shown even while
+    // the desktop has no tray yet: it appears in one that starts later (at login the agent may
+    // well start before the panel).
+    Tray_Icon->show();
+    // A stopped timer (Exit, or a program that drives the ticks itself) starts no cycle, and a
+    // tick asked for already is the first.
+    if (Ticks_Asked || Exiting || !Main_Timer->isActive())
+        return;
+    qCDebug(Log_App) << "first tick";
+    Queue_Tick();
+}
+
+void TFennatropeAgentMain_Form::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (std::exchange(Painted_Once, true))
+        return;
+    qCDebug(Log_App) << "window painted";
+    // After this pass of the loop, which puts the frame on the screen.
+    QTimer::singleShot(0, this, &TFennatropeAgentMain_Form::After_First_Paint);
 }
 
 void TFennatropeAgentMain_Form::FormDestroy() {
     Main_Timer->stop();
     delete Preferences;
+    qApp->removeEventFilter(this);
     Online_Mode.OnChange = nullptr;
     // The exchange in flight, if any, is abandoned before what it works on goes.
     delete Ops;
@@ -124,6 +158,8 @@ void TFennatropeAgentMain_Form::FormDestroy() {
     Tray_Icon = nullptr;
     RSS_Reader.reset();
     API_Module.reset();
+    // The boxes were shut for this window's way out; nothing of it is left to ask.
+    Shut_Boxes(false);
 }
 
 // ---- Caption and view -------------------------------------------------------------------
@@ -138,8 +174,12 @@ void TFennatropeAgentMain_Form::UpdateCaption() {
         Tray_Icon->setToolTip(text);
 }
 
+bool TFennatropeAgentMain_Form::Shows_Signed_In() const {
+    return Online_Mode.Logged_In || Standing_In;
+}
+
 void TFennatropeAgentMain_Form::UpdateView() {
-    if (Online_Mode.Logged_In) {
+    if (Shows_Signed_In()) {
         Login_Frame1->hide();
         Notifications_LV->show();
         User_Name_L->setText(QString::fromUtf8(Caption_Text(cap_Login) + API_Module->Get_Login()));
@@ -160,27 +200,23 @@ void TFennatropeAgentMain_Form::UpdateView() {
 }
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
-    // When only the notifications are still awaited, the feed's answer has set the status line:
-    // it stands.
-    if (Online_Mode.First_Set) {
-        Connecting = true;
-        Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
-    }
+    Connecting = true;
+    Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
+    auto stored = API_Module->Read_Stored_Copy();
+    // What the user saw last time counts as seen: the badge counts what came since.
+    if (stored)
+        Seen_Ids = Sorted_Ids(*stored);
     // The stored user is still signed in: the stored list stands until the site answers.
     if (API_Module->Is_Login_Saved()) {
-        if (auto stored = API_Module->Read_Stored_Copy())
+        Standing_In = true;
+        if (stored)
             Show_Notifications(std::move(stored));
-        Login_Frame1->hide();
-        Notifications_LV->show();
-        User_Name_L->setText(QString::fromUtf8(Caption_Text(cap_Login) + API_Module->Get_Login()));
-        User_Name_L->show();
-        Logout_A->setEnabled(true);
     }
 }
 
 void TFennatropeAgentMain_Form::Ask_For_Stored_Password() {
     const std::string& login = API_Module->Login_Needing_Password();
-    if (login.empty() || Online_Mode.Logged_In || !Login_Frame1->Username_E->text().isEmpty())
+    if (login.empty() || Shows_Signed_In() || !Login_Frame1->Username_E->text().isEmpty())
         return;
     Login_Frame1->Username_E->setText(QString::fromUtf8(login));
     Login_Frame1->Password_E->setFocus();
@@ -251,21 +287,14 @@ void TFennatropeAgentMain_Form::Update_Filter_Count() {
 }
 
 void TFennatropeAgentMain_Form::About_AExecute() {
-    Show_About_Box();
-}
-
-void TFennatropeAgentMain_Form::Refresh_AExecute() {
     if (!Exiting)
-        Queue_Tick();
+        Show_About_Box();
 }
 
 void TFennatropeAgentMain_Form::Autostart_AExecute(bool checked) {
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
-    if (!Set_Autostart(checked, program, Debug_Mode)) {
-        QMessageBox::warning(
-            this, QString::fromUtf8(Application_Title()),
-            tr("Unable to write to %1").arg(QString::fromStdString(Autostart_File())));
-    }
+    if (!Set_Autostart(checked, program, Debug_Mode))
+        Warn(this, tr("Unable to write to %1").arg(QString::fromStdString(Autostart_File())));
     Autostart_A->setChecked(Autostart_Enabled());
 }
 
@@ -279,16 +308,13 @@ void TFennatropeAgentMain_Form::Keyring_AExecute(bool checked) {
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
     const QString why = QCoreApplication::translate("Keyring", Keyring_Result_Text(done.Keyring));
     if (!done.Done)
-        QMessageBox::warning(this, QString::fromUtf8(Application_Title()),
-                             (checked ? tr("The password could not be moved to the desktop keyring "
-                                           "(%1); nothing was changed.")
-                                      : tr("The password could not be moved out of the desktop "
-                                           "keyring (%1); nothing was changed."))
-                                 .arg(why));
+        Warn(this, (checked ? tr("The password could not be moved to the desktop keyring "
+                                 "(%1); nothing was changed.")
+                            : tr("The password could not be moved out of the desktop "
+                                 "keyring (%1); nothing was changed."))
+                       .arg(why));
     else if (done.Keyring != kr_OK)
-        QMessageBox::warning(
-            this, QString::fromUtf8(Application_Title()),
-            tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
+        Warn(this, tr("A copy of the password stayed in the desktop keyring (%1).").arg(why));
 }
 
 void TFennatropeAgentMain_Form::Preferences_AExecute() {
@@ -305,6 +331,14 @@ void TFennatropeAgentMain_Form::Preferences_AExecute() {
 }
 
 bool TFennatropeAgentMain_Form::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+Q ends the program from any window of it: a box that holds the main window blocked,
+    // the About box, a menu. In the main window Exit_A's own shortcut answers it.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() != this &&
+        QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()) == Exit_A->shortcut()) {
+        Exit_A->trigger();
+        return true;
+    }
     if (watched == Filter_E && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape && !Filter_E->text().isEmpty()) {

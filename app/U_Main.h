@@ -161,12 +161,17 @@ public:
     // Exit was chosen: the program ends as soon as the event loop gets to it.
     bool Exit_Requested() const { return Exiting; }
 
+signals:
+    // A tick of the refresh cycle has ended (the timer's, Refresh now's or the first one).
+    void Tick_Ended();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -186,6 +191,15 @@ private:
     void FormDestroy();
     bool FormCloseQuery();
     void FormClose();
+    // Every way out: no exchange starts any more, and nothing that waits for a click stays.
+    void Begin_Exit();
+
+    // Once the window has shown what it knows (at once when it is not shown): the tray icon,
+    // then the timer's first tick. Neither an exchange with the site, nor the set-up of one, nor
+    // the tray's, delays the first paint.
+    void After_First_Paint();
+    // The running tick waits for the site at a point where dropping it changes nothing.
+    bool Tick_Waits_For_Site() const;
 
     // The refresh cycle's steps, each waiting for the site on the event loop.
     T_Task<> Tick();
@@ -202,8 +216,11 @@ private:
     // Keeps a list the window no longer shows until a later pass of the event loop: freeing a
     // hundred thousand records takes milliseconds, better spent apart from the window's update.
     void Release_Later(std::shared_ptr<const void> list);
-    // While the first tick still waits for a slow site: what is known so far.
+    // Before the first tick: what is known so far, the stored user's list included.
     void Show_While_Connecting();
+    // The window shows a user signed in: one the site has let in, or the stored user standing in
+    // until the site has answered for them. The view and the tray icon's tooltip both ask this.
+    bool Shows_Signed_In() const;
     // A stored user whose password the keyring cannot give: the login panel asks for it.
     void Ask_For_Stored_Password();
 
@@ -229,6 +246,21 @@ private:
     // The frame's position while the window was last visible: what a hidden window saves.
     QPoint Last_Frame_Position;
     bool Connecting = false;
+    // The stored user is shown signed in before the site has answered for them.
+    bool Standing_In = false;
+    // A tick has been asked for; the first one needs no further start.
+    bool Ticks_Asked = false;
+    bool Painted_Once = false;
+    bool Started = false;
+    // The tick is suspended where dropping it loses nothing: awaiting the feed, or the poll
+    // before it has taken anything in (see Tick_Waits_For_Site).
+    bool Feed_Awaited = false;
+    bool Poll_Awaited = false;
+    std::shared_ptr<const T_Notification_Array> Poll_List_Before;
+    std::uint32_t Poll_Hash_Before = 0;
+    // The version-mismatch box is open: the poll runs (its box's loop), it is not suspended.
+    bool In_Version_Box = false;
+    bool Placement_Tried = false;
     // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
     int Sign_Ins_Pending = 0;
     std::string Told_Store_Failure;
@@ -236,9 +268,9 @@ private:
     // badge.
     std::vector<std::int32_t> Seen_Ids;
     int Unseen = 0;
-    QDateTime Last_Success;
     QDateTime Next_Try;
-    // The time the status line shows, and since when the timer counts down to the next tick.
+    // The time the status line shows (the tooltip's "Last refresh" too, so the two never
+    // disagree), and since when the timer counts down to the next tick.
     QTime Status_Time;
     QElapsedTimer Timer_Started;
     QPointer<T_Preferences_Dialog> Preferences;

@@ -26,12 +26,18 @@
 namespace {
 
 // A menu item that shows an action: text, enabling and visibility follow the action, and
-// choosing the item executes it.
-QAction* Make_Item(const char* name, QAction* action, QObject* parent) {
+// choosing the item executes it. With shows_key, the menu shows the action's shortcut beside the
+// text; the item carries no shortcut of its own, so a key never has two actions to choose from
+// (which Qt answers with neither, once the menu bar has the focus).
+QAction* Make_Item(const char* name, QAction* action, QObject* parent, bool shows_key = false) {
     auto* item = new QAction(parent);
     item->setObjectName(name);
-    auto sync = [item, action] {
-        item->setText(action->text());
+    auto sync = [item, action, shows_key] {
+        const QKeySequence key = shows_key ? action->shortcut() : QKeySequence();
+        // The menu's own way to show a key beside an item: the text after a tab.
+        item->setText(key.isEmpty()
+                          ? action->text()
+                          : action->text() + u'\t' + key.toString(QKeySequence::NativeText));
         item->setEnabled(action->isEnabled());
         item->setVisible(action->isVisible());
         item->setCheckable(action->isCheckable());
@@ -124,8 +130,9 @@ void TFennatropeAgentMain_Form::Build_Components() {
     Preferences_A->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     Preferences_A->setShortcutContext(Qt::WindowShortcut);
     addAction(Preferences_A);
-    // Ctrl+Q ends the program from the window whatever the desktop offers.
-    Exit_A->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q ends the program from the window whatever the desktop offers. Spelled out: it is
+    // what every Linux desktop binds to Quit, and the platforms without a desktop bind nothing.
+    Exit_A->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Exit_A->setShortcutContext(Qt::WindowShortcut);
     addAction(Exit_A);
 
@@ -135,21 +142,15 @@ void TFennatropeAgentMain_Form::Build_Components() {
     File1->setObjectName("File1");
     Minimize1 = Make_Item("Minimize1", Minimize_A, File1);
     N2 = Make_Separator("N2", File1);
-    Refresh1 = Make_Item("Refresh1", Refresh_A, File1);
-    Refresh1->setShortcut(Refresh_A->shortcut());
-    Refresh1->setShortcutContext(Qt::WidgetShortcut);
+    Refresh1 = Make_Item("Refresh1", Refresh_A, File1, true);
     Logout1 = Make_Item("Logout1", Logout_A, File1);
     N4 = Make_Separator("N4", File1);
     Keyring1 = Make_Item("Keyring1", Keyring_A, File1);
     Autostart1 = Make_Item("Autostart1", Autostart_A, File1);
-    Preferences1 = Make_Item("Preferences1", Preferences_A, File1);
-    Preferences1->setShortcut(Preferences_A->shortcut());
-    Preferences1->setShortcutContext(Qt::WidgetShortcut);
+    Preferences1 = Make_Item("Preferences1", Preferences_A, File1, true);
     FullExitA1 = Make_Item("FullExitA1", Full_Exit_A, File1);
-    ExitA1 = Make_Item("ExitA1", Exit_A, File1);
-    // Shows the shortcut; Exit_A itself answers it.
-    ExitA1->setShortcut(Exit_A->shortcut());
-    ExitA1->setShortcutContext(Qt::WidgetShortcut);
+    // Shows Ctrl+Q; Exit_A itself answers it.
+    ExitA1 = Make_Item("ExitA1", Exit_A, File1, true);
     File1->addActions({Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, Preferences1,
                        FullExitA1, ExitA1});
     // Without a notification area the tray menu's Exit cannot be reached: the window offers it.

@@ -58,6 +58,8 @@ std::string Utf8(const QString& s) {
 
 // A warning that does not hold up the refresh cycle.
 void Show_Warning(const QString& text) {
+    if (Boxes_Shut())
+        return;
     auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Application_Title()), text);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
@@ -98,6 +100,7 @@ std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids
 }
 
 std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
+    Ticks_Asked = true;
     if (auto waiting = Ops->Waiting(op_Tick))
         return waiting;
     return Ops->Push(op_Tick, [this] { return Tick(); });
@@ -107,11 +110,52 @@ void TFennatropeAgentMain_Form::Main_TimerTimer() {
     Ops->Wait_For(Queue_Tick());
 }
 
+void TFennatropeAgentMain_Form::Refresh_AExecute() {
+    if (Exiting)
+        return;
+    // A tick that still waits for the site is not waited for: a fresh one starts at once. A
+    // sign-in or sign-out under way is never dropped; the tick follows it.
+    if (Tick_Waits_For_Site() && Ops->Restart(op_Tick)) {
+        Poll_List_Before.reset();
+        qCDebug(Log_App) << "refresh now: the waiting tick starts afresh";
+        return;
+    }
+    Queue_Tick();
+}
+
+bool TFennatropeAgentMain_Form::Tick_Waits_For_Site() const {
+    if (Feed_Awaited)
+        return true;
+    // The poll may be dropped until it takes a reply in: from then on its list, hash and stored
+    // pair would change without the window showing them. While the version box is open the
+    // poll is not suspended at all.
+    return Poll_Awaited && !In_Version_Box && API_Module->Get_Notifications() == Poll_List_Before &&
+           API_Module->Get_Last_Reply_Hash() == Poll_Hash_Before;
+}
+
+namespace {
+
+// Raised while a coroutine awaits a step it may be dropped in; lowered when the step ends, or
+// when the coroutine is destroyed there.
+class T_Raised {
+public:
+    explicit T_Raised(bool& flag) : Flag(flag) { Flag = true; }
+    ~T_Raised() { Flag = false; }
+    T_Raised(const T_Raised&) = delete;
+    T_Raised& operator=(const T_Raised&) = delete;
+
+private:
+    bool& Flag;
+};
+
+} // namespace
+
 T_Task<> TFennatropeAgentMain_Form::Tick() {
     T_Task<> products = PollProducts();
     co_await products;
     T_Task<T_Refresh_Result> notifications = PollNotifications();
     co_await notifications;
+    emit Tick_Ended();
 }
 
 T_Task<> TFennatropeAgentMain_Form::PollProducts() {
@@ -119,8 +163,13 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
     // A read that rebuilds the list starts a new one: this stays the list of before.
     std::shared_ptr<const T_RSS_Array> before;
     RSS_Reader->Get_Items(before);
-    T_Task<T_Refresh_Result> read = RSS_Reader->Read();
-    const T_Refresh_Result result = co_await read;
+    T_Refresh_Result result = rr_Failed;
+    {
+        // A read abandoned half-way leaves the reader as it was.
+        const T_Raised awaited(Feed_Awaited);
+        T_Task<T_Refresh_Result> read = RSS_Reader->Read();
+        result = co_await read;
+    }
     // The read's last slice and the window's update go to separate passes of the loop.
     T_Slicer::T_Pause pause = slicer.Pause();
     co_await pause;
@@ -130,7 +179,6 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         Online_Mode.Set_Online(false);
         break;
     case rr_New_Data: {
-        Last_Success = QDateTime::currentDateTime();
         Release_Later(RSS_Model->Records());
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
@@ -144,7 +192,6 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         break;
     }
     case rr_No_Change:
-        Last_Success = QDateTime::currentDateTime();
         Online_Mode.Set_Online(true);
         break;
     default:
@@ -210,8 +257,15 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
         co_return rr_Login_Rejected;
     Login_Frame1->ShowWrongLogin(false);
     T_Slicer slicer(&Qt_Event_Loop());
-    T_Task<T_Refresh_Result> poll = API_Module->Poll();
-    const T_Refresh_Result result = co_await poll;
+    T_Refresh_Result result = rr_Failed;
+    {
+        Poll_List_Before = API_Module->Get_Notifications();
+        Poll_Hash_Before = API_Module->Get_Last_Reply_Hash();
+        const T_Raised awaited(Poll_Awaited);
+        T_Task<T_Refresh_Result> poll = API_Module->Poll();
+        result = co_await poll;
+    }
+    Poll_List_Before.reset();
     // The poll's last slice (the stored copy's flush) and the window's update go to separate
     // passes of the loop.
     T_Slicer::T_Pause pause = slicer.Pause();
@@ -222,14 +276,12 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
         Online_Mode.Set_Logged_In(false);
         break;
     case rr_Login_Rejected:
-        Last_Success = QDateTime::currentDateTime();
         Online_Mode.Set_Logged_In(false);
         Online_Mode.Set_Online(true);
         Login_Frame1->ShowWrongLogin(true);
         Login_Rejected = true;
         break;
     case rr_New_Data: {
-        Last_Success = QDateTime::currentDateTime();
         const auto before = Notifications_Model->Records();
         Online_Mode.Set_Logged_In(true);
         Online_Mode.Set_Online(true);
@@ -238,7 +290,6 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
         break;
     }
     case rr_No_Change:
-        Last_Success = QDateTime::currentDateTime();
         break;
     case rr_Offline_Copy:
         Offline_Reason = API_Module->Last_Failure();
@@ -264,6 +315,8 @@ T_Task<T_Refresh_Result> TFennatropeAgentMain_Form::PollNotifications() {
     default:
         break;
     }
+    // The site has answered for the user shown: from now on the window shows what it said.
+    Standing_In = false;
     Tell_Store_Failure();
     UpdateView();
     Update_Tray_Status();
@@ -372,7 +425,6 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
     const bool online = Online_Mode.Online || Online_Mode.First_Set;
     Tray_Icon->Set_Status(online, Unseen);
 
-    const QLocale locale = QLocale::system();
     QStringList lines{windowTitle()};
     if (Connecting || Online_Mode.First_Set)
         lines << tr("Connecting\u2026");
@@ -382,7 +434,7 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
         lines << tr("Offline: %1").arg(Failure_Text(Offline_Reason));
     else
         lines << tr("Offline");
-    if (Online_Mode.Logged_In) {
+    if (Shows_Signed_In()) {
         const auto& shown = Notifications_Model->Records();
         const int count = shown ? static_cast<int>(shown->size()) : 0;
         const QString login = QString::fromUtf8(API_Module->Get_Login());
@@ -397,11 +449,11 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
     } else {
         lines << tr("Not signed in");
     }
-    if (Last_Success.isValid())
-        lines << tr("Last refresh %1")
-                     .arg(locale.toString(Last_Success.time(), QLocale::ShortFormat));
+    // The status line's own time: the two never disagree.
+    if (Status_Time.isValid())
+        lines << tr("Last refresh %1").arg(Long_Time_Text(Status_Time));
     if (!online && Next_Try.isValid())
-        lines << tr("Next try %1").arg(locale.toString(Next_Try.time(), QLocale::ShortFormat));
+        lines << tr("Next try %1").arg(Long_Time_Text(Next_Try.time()));
     Tray_Icon->setToolTip(lines.join(u'\n'));
 }
 
@@ -413,6 +465,10 @@ void TFennatropeAgentMain_Form::Update_Restore_Text() {
 
 T_Task<> TFennatropeAgentMain_Form::Sign_In(QString user, QString password) {
     Login_Rejected = false;
+    // A sign-in the site accepts is taken as a first one: its reply counts as new whatever came
+    // before, also the very reply the site gave before it refused the stored password. So the
+    // list shows, and the pair is stored, so that the next start keeps the user now shown.
+    API_Module->Clear_Notifications();
     API_Module->Set_Login(Utf8(user), Utf8(password));
     T_Task<T_Refresh_Result> poll = PollNotifications();
     const T_Refresh_Result result = co_await poll;
@@ -432,8 +488,9 @@ T_Task<> TFennatropeAgentMain_Form::SignOut() {
         API_Module->Logout();
     } catch (const std::exception& e) {
         // A configuration the file system refuses to change ends the sign-out here.
-        QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
-                              QString::fromUtf8(e.what()));
+        if (!Boxes_Shut())
+            QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
+                                  QString::fromUtf8(e.what()));
         co_return;
     }
     T_Task<T_Refresh_Result> poll = PollNotifications();

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
 #include <QTimer>
@@ -28,6 +27,10 @@ namespace {
 
 // How long a start in the tray waits for a tray to come before it shows the window.
 constexpr int Tray_Patience_Ms = 10000;
+
+// How long a shown window may take to paint before the first tick starts without it: a window
+// the desktop never lets paint (one it keeps off the screen) must not stop the refresh cycle.
+constexpr int First_Paint_Patience_Ms = 1000;
 
 // The placement rules of the configuration, applied to this window. Positions are those of the
 // outer frame (what move() and pos() use); sizes are the client area's, so a window restored
@@ -90,9 +93,7 @@ void TFennatropeAgentMain_Form::Make_Tray_Icon() {
             &TFennatropeAgentMain_Form::TrayIcon1Click);
     connect(Tray_Icon, &TExtTrayIcon::Tray_Changed, this, &TFennatropeAgentMain_Form::Tray_Changed);
     Tray_Icon->setContextMenu(TrayPopupMenu);
-    // Also while the desktop has no tray yet: the icon appears in one that starts later (at
-    // login the agent may well start before the panel).
-    Tray_Icon->show();
+    // Shown after the window's first paint (After_First_Paint).
 }
 
 void TFennatropeAgentMain_Form::Tray_Changed(bool in_tray) {
@@ -165,13 +166,24 @@ void TFennatropeAgentMain_Form::Restore_AExecute() {
     TrayIcon1Click();
 }
 
-void TFennatropeAgentMain_Form::Exit_AExecute() {
+void TFennatropeAgentMain_Form::Begin_Exit() {
     if (Exiting)
         return;
     Exiting = true;
+    qCDebug(Log_App) << "ending";
     // No further exchange starts; the one in flight is abandoned when the window goes.
     Main_Timer->stop();
     Ops->Abandon();
+    // Nothing waits for a click on the way out: a box still open goes (a modal one returns from
+    // its loop), and none opens any more.
+    Shut_Boxes(true);
+    Close_About_Box();
+}
+
+void TFennatropeAgentMain_Form::Exit_AExecute() {
+    if (Exiting)
+        return;
+    Begin_Exit();
     close();
 }
 
@@ -185,11 +197,8 @@ void TFennatropeAgentMain_Form::Minimize_AExecute() {
 
 bool TFennatropeAgentMain_Form::FormCloseQuery() {
     // The end of the desktop session closes every window: the agent ends with it.
-    if (qApp->isSavingSession() && !Exiting) {
-        Exiting = true;
-        Main_Timer->stop();
-        Ops->Abandon();
-    }
+    if (qApp->isSavingSession())
+        Begin_Exit();
     if (Exiting)
         return true;
     AppMinimize();
@@ -197,15 +206,16 @@ bool TFennatropeAgentMain_Form::FormCloseQuery() {
 }
 
 void TFennatropeAgentMain_Form::FormClose() {
-    // A window that was never shown has no placement of its own: the stored one stays.
-    if (!Shown_Once)
+    // A window that was never shown has no placement of its own: the stored one stays. Tried
+    // once, however many closes the way out brings.
+    if (!Shown_Once || std::exchange(Placement_Tried, true))
         return;
     try {
         T_Form_Placement placement(*this, Centre_On_First_Show, Last_Frame_Position, !On_Wayland());
         Ini_SavePlacement(placement);
     } catch (const std::exception& e) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(Application_Title()),
-                              QString::fromUtf8(e.what()));
+        // The program is ending: a box would hold it up with nobody there to answer.
+        qCWarning(Log_App).noquote() << "the window's placement was not saved:" << e.what();
     }
 }
 
@@ -266,6 +276,11 @@ void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
     if (!Shown_Once && windowHandle())
         connect(windowHandle(), &QWindow::windowStateChanged, this,
                 &TFennatropeAgentMain_Form::Window_State_Asked);
+    // The first tick follows the first paint (paintEvent); a desktop that never lets the window
+    // paint holds it up no longer than this.
+    if (!Shown_Once)
+        QTimer::singleShot(First_Paint_Patience_Ms, this,
+                           &TFennatropeAgentMain_Form::After_First_Paint);
     Shown_Once = true;
     Last_Frame_Position = pos();
     Mark_Seen();

@@ -23,16 +23,30 @@ T_Op_Queue::T_Id T_Op_Queue::Push(int kind, T_Op op) {
         return id;
     }
     Queue.push_back({id, kind, std::move(op)});
-    if (!Current.Valid() && !Start_Posted) {
-        // Started from the event loop, never from inside the caller: an op may end at once, and
-        // the caller may still be in the middle of its own work.
-        Start_Posted = true;
-        QTimer::singleShot(0, this, [this] {
-            Start_Posted = false;
-            Start_Next();
-        });
-    }
+    Post_Start();
     return id;
+}
+
+void T_Op_Queue::Post_Start() {
+    if (Current.Valid() || Start_Posted)
+        return;
+    // Started from the event loop, never from inside the caller: an op may end at once, and the
+    // caller may still be in the middle of its own work.
+    Start_Posted = true;
+    QTimer::singleShot(0, this, [this] {
+        Start_Posted = false;
+        Start_Next();
+    });
+}
+
+bool T_Op_Queue::Restart(int kind) {
+    if (Is_Abandoned || !Current.Valid() || Current.Done() || Current_Kind != kind)
+        return false;
+    // Destroying the suspended coroutine gives up the exchange it waits for.
+    Current.Reset();
+    Queue.push_front({Current_Id, Current_Kind, std::move(Current_Op)});
+    Post_Start();
+    return true;
 }
 
 T_Op_Queue::T_Id T_Op_Queue::Waiting(int kind) const {
@@ -48,7 +62,9 @@ void T_Op_Queue::Start_Next() {
     T_Entry next = std::move(Queue.front());
     Queue.pop_front();
     Current_Id = next.Id;
-    Current = next.Op();
+    Current_Kind = next.Kind;
+    Current_Op = std::move(next.Op);
+    Current = Current_Op();
     // The coroutine has run up to its first wait, or to its end.
     Current.On_Done([this] { QTimer::singleShot(0, this, &T_Op_Queue::Current_Ended); });
 }
@@ -63,6 +79,7 @@ void T_Op_Queue::Current_Ended() {
             std::string("an exchange failed: ") + e.what());
     }
     Current.Reset();
+    Current_Op = nullptr;
     const T_Id id = Current_Id;
     Last_Ended = id;
     emit Op_Ended(id);

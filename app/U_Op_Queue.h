@@ -37,6 +37,13 @@ public:
     // where it is, and goes with the queue.
     void Abandon();
 
+    // The running op, when it is of that kind, is dropped where it waits (abandoning what it
+    // waits for) and starts afresh, ahead of the ops queued behind it, under the same id: who
+    // waits for it waits for the fresh one. False, changing nothing, when another kind runs or
+    // nothing does. Never from inside the running op itself, which is suspended whenever an
+    // event of the loop is handled, unless it opened a nested loop (a modal box).
+    bool Restart(int kind);
+
 signals:
     void Op_Ended(T_Op_Queue::T_Id id);
     void Abandoned();
@@ -48,11 +55,15 @@ private:
         T_Op Op;
     };
     void Start_Next();
+    void Post_Start();
     void Current_Ended();
 
     std::deque<T_Entry> Queue;
     T_Task<> Current;
     T_Id Current_Id = 0;
+    int Current_Kind = 0;
+    // Kept while it runs, so that Restart can start it again.
+    T_Op Current_Op;
     T_Id Next_Id = 1;
     T_Id Last_Ended = 0;
     bool Is_Abandoned = false;

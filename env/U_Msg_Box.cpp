@@ -14,6 +14,7 @@
 namespace {
 
 std::string App_Title;
+bool Shut = false;
 std::optional<bool> Next_Answer;
 std::optional<T_Shown_Box> Last_Box;
 
@@ -73,7 +74,7 @@ std::string Application_Title() {
 
 void Show_Info(const std::string& text) {
     Last_Box = T_Shown_Box{App_Title, text, false, false};
-    if (Take_Next_Answer())
+    if (Take_Next_Answer() || Shut)
         return;
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(App_Title), Display_Text(text),
                     QMessageBox::Ok);
@@ -88,6 +89,8 @@ bool Confirm_YesNo(const std::string& question, bool yes_default) {
     Last_Box = T_Shown_Box{caption, question, true, yes_default};
     if (auto answer = Take_Next_Answer())
         return *answer;
+    if (Shut)
+        return false;
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), Display_Text(question),
                     QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box.setDefaultButton(yes_default ? QMessageBox::Yes : QMessageBox::No);
@@ -95,6 +98,22 @@ bool Confirm_YesNo(const std::string& question, bool yes_default) {
     Give_Title_Room(box);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Yes;
+}
+
+void Shut_Boxes(bool shut) {
+    Shut = shut;
+    if (!shut)
+        return;
+    // Every message box of the program, its own and those of Qt's static functions alike. A box
+    // without an Escape button refuses to be closed; rejected, it goes all the same, and a
+    // modal one returns from its exec().
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            box->reject();
+}
+
+bool Boxes_Shut() {
+    return Shut;
 }
 
 void Msg_Set_Next_Answer(bool yes) {

@@ -17,6 +17,12 @@ void Show_Info(const std::string& text);
 // Yes only when yes_default is true. True exactly when the user answered Yes.
 bool Confirm_YesNo(const std::string& question, bool yes_default);
 
+// While shut (the program is ending and nothing may wait for a click): every message box still
+// open closes as if dismissed (a Yes/No question answers No), and none opens: Show_Info returns
+// at once and Confirm_YesNo answers No. Shut_Boxes(false) lets them open again.
+void Shut_Boxes(bool shut);
+bool Boxes_Shut();
+
 // Test seam: the next box is not shown; Confirm_YesNo returns the given answer.
 void Msg_Set_Next_Answer(bool yes);
 

@@ -9,6 +9,10 @@
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh placement   AGENT TEST_SITE
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh sigterm     AGENT TEST_SITE
 #   desktop-session --tray sni    -- Responsive_Desktop_Test.sh status      AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh way-out     AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh relogin     AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh keyboard-login AGENT TEST_SITE
+#   desktop-session --tray sni    -- Responsive_Desktop_Test.sh menu-keys   AGENT TEST_SITE
 # The agent runs in debug mode against the test site on 127.0.0.1:8000, with a configuration
 # folder of its own. The site is made silent (it reads requests and answers none) while the
 # agent is watched, and speaks again afterwards: a window that answers only once the site does
@@ -218,6 +222,38 @@ stored_position() {
 balloons_seen() { dunstctl close-all; dunstctl history | grep -c "$1" || true; }
 balloon_seen_since() { (($(balloons_seen "$1") > $2)); }
 stored_placement() { sed -n '/^\[TFennatropeAgentMain_Form\]/,/^\[/p' "$cfg" | grep -E '^(Top|Left|Width|Height|Maximized)='; }
+# The agent's own account: it painted its window before it sent its first request.
+painted_before_asking() {
+    local painted asked
+    painted=$(grep -n -m1 'fennatrope\.app: window painted' "$work/agent.out" | cut -d: -f1)
+    asked=$(grep -n -m1 'fennatrope\.http: GET ' "$work/agent.out" | cut -d: -f1)
+    [[ -n $painted && -n $asked ]] && ((painted < asked))
+}
+# start_agent_on_a_full_disk [ARGUMENT...]: the agent as start_agent starts it, except that no
+# file it writes can take a byte (the limit of a full disk, which stops root too, whom no
+# permission stops). Its output goes through a pipe, which the limit does not touch.
+start_agent_on_a_full_disk() {
+    (
+        trap '' XFSZ
+        ulimit -f 0
+        exec "$agent" Debug --verbose "$@"
+    ) > >(cat >>"$work/agent.out") 2>&1 &
+    agent_pid=$!
+    track "$agent_pid"
+}
+# File > Logout, the question left open.
+open_logout_question() {
+    local with_menu
+    open_window "File menu" alt+f
+    with_menu=$(window_ids fennatrope-agent)
+    xdotool key Down Down Return
+    wait_within "sign-out question" "$promptly" has_new_window fennatrope-agent "$with_menu"
+}
+# The agent is gone, and so is every window of it.
+expect_gone() {
+    expect_end "$1"
+    [[ -z $(windows_of fennatrope-agent) ]] || fail "a window of the agent stayed after $1"
+}
 
 case $scenario in
 queue)
@@ -283,12 +319,17 @@ silent)
     start_site
     sign_in_once
 
+    painted_before_asking || fail "the first request went out before the window painted"
+
     step "with a silent site the window is visible at once, the first tick still waiting"
     silence_site
     start_agent
     wait_within "agent window" "$promptly" has_window
     request_in_flight || fail "the window showed only after the site answered"
     desktop-session shot responsive_silent_start >/dev/null 2>&1 || true
+    # The window shows the stored user and list: so does the tooltip.
+    wait_within "the stored user's tooltip" "$promptly" \
+        tooltip_says "Connecting" "Signed in as $user, 3 notifications"
 
     step "the stored user, shown while the tick waits, can sign out: File > Logout, Yes"
     file_logout
@@ -446,6 +487,142 @@ status)
     wait_within "agent window" "$promptly" has_window
     wait_within "the icon without its count" "$promptly" icon_is "$online_icon"
     ! tooltip_says "new)" || fail "the tooltip still counts new notifications"
+    ;;
+
+way-out)
+    start_site
+    sign_in_once
+    cp "$cfg" "$work/cfg.before"
+    # Each start brings the notifications anew, and their file cannot be written either: a
+    # warning box is up when the way out comes.
+    has_dialog() { windows_of fennatrope-agent | awk '$6 == "DIALOG" { found = 1 } END { exit !found }'; }
+    moves=0
+    full_start() {
+        start_agent_on_a_full_disk
+        wait_within "agent window" "$promptly" has_window
+        wait_within "the store warning" "$limit" has_dialog
+        # Moved, so that the way out has a placement to write that differs from the stored one.
+        local placed
+        placed=$(steady_frame_position) || fail "the window manager did not place the window"
+        moves=$((moves + 1))
+        xdotool windowmove "$(agent_window)" $((100 + 20 * moves)) 160
+        wait_within "the window moved" "$limit" eval '[[ $(steady_frame_position) != "$placed" ]]'
+    }
+    step "a full disk: SIGTERM ends the agent at once, no window left"
+    full_start
+    kill -TERM "$agent_pid"
+    expect_gone "SIGTERM"
+
+    step "a full disk: Ctrl+Q in the window"
+    full_start
+    focus_agent
+    xdotool key ctrl+q
+    expect_gone "Ctrl+Q"
+
+    step "a full disk: SIGTERM while the Logout question is open"
+    full_start
+    open_logout_question
+    kill -TERM "$agent_pid"
+    expect_gone "SIGTERM with the question open"
+
+    step "a full disk: Ctrl+Q in the Logout question"
+    full_start
+    open_logout_question
+    xdotool key ctrl+q
+    expect_gone "Ctrl+Q in the question"
+
+    step "a full disk: the tray's Exit while the About box is open"
+    full_start
+    open_window "About box" alt+h Return
+    tray_exit
+    expect_gone "the tray's Exit with the About box open"
+
+    (($(grep -c "fennatrope\.app: warning: the window's placement was not saved" "$work/agent.out") == 5)) ||
+        fail "not every way out tried the placement once and logged its failure"
+    cmp -s "$work/cfg.before" "$cfg" || fail "cfg.ini changed on a full disk"
+    signed_in || fail "a way out signed the user out"
+    ;;
+
+relogin)
+    step "sign in; the password then changes on the site, its notifications stay the same"
+    start_site
+    start_agent
+    wait_within "agent window" "$limit" has_window
+    type_sign_in
+    wait_within "signed-in tooltip" "$limit" tooltip_says "Signed in as $user, 3 notifications"
+    stored_pw=$(grep '^PW=' "$cfg")
+    password='a new pass'
+    restart_site
+
+    step "Refresh now: the site refuses the stored password; the login panel asks"
+    focus_agent
+    xdotool key F5
+    wait_within "the refusal" "$limit" tooltip_says "Not signed in"
+
+    step "the new password, typed, signs in though the reply is the one from before"
+    # The fields still hold what was typed before.
+    focus_agent
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$user"
+    xdotool key Tab ctrl+a
+    xdotool type --delay 30 "$password"
+    xdotool key Return
+    wait_within "signed-in tooltip" "$limit" tooltip_says "Signed in as $user, 3 notifications"
+    wait_within "the new password stored" "$limit" eval '[[ $(grep "^PW=" "$cfg") != "$stored_pw" ]]'
+    file_exit
+    expect_end "Exit"
+    ;;
+
+keyboard-login)
+    # Whatever the agent opens in the browser lands here.
+    mkdir -p "$work/bin"
+    printf '#!/bin/sh\necho "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+    chmod +x "$work/bin/xdg-open"
+    export PATH=$work/bin:$PATH
+    step "a slow site: Login pressed from the keyboard, then Space and Return while it is busy"
+    start_site --delay-ms 1500
+    start_agent
+    wait_within "agent window" "$limit" has_window
+    focus_agent
+    xdotool type --delay 30 "$user"
+    xdotool key Tab
+    xdotool type --delay 30 "$password"
+    xdotool key Tab space
+    wait_within "the sign-in's request" "$limit" requested get_api_ver
+    xdotool key space Return
+    wait_within "stored sign-in" "$limit" signed_in
+    [[ ! -e $work/opened ]] || fail "a key pressed while Login was busy opened $(cat "$work/opened")"
+
+    step "the browser stand-in does catch what the agent opens: the sign-up page, on purpose"
+    file_logout
+    wait_within "sign-out" "$limit" signed_out
+    focus_agent
+    xdotool key alt+s
+    wait_within "the sign-up page opened" "$promptly" grep -q 'account/signup' "$work/opened"
+    file_exit
+    expect_end "Exit"
+    ;;
+
+menu-keys)
+    start_site
+    start_agent
+    wait_within "agent window" "$limit" has_window
+    wait_within "the first tick's answer" "$limit" status_says Online
+    step "the File menu opened with a click and closed with Escape; then F5 refreshes"
+    before=$(window_ids fennatrope-agent)
+    focus_agent
+    # "File", the menu bar's first entry, at the window's top left.
+    xdotool mousemove --window "$(agent_window)" 20 10 click 1
+    wait_within "File menu" "$promptly" has_new_window fennatrope-agent "$before"
+    xdotool key Escape mousemove 512 700
+    wait_within "File menu closed" "$promptly" has_no_new_window fennatrope-agent "$before"
+    asked=$(feed_requests)
+    xdotool key F5
+    wait_within "the tick of F5" "$promptly" eval '(($(feed_requests) > asked))'
+    ! grep -q 'Ambiguous shortcut' "$work/agent.out" || fail "Qt found a shortcut ambiguous"
+    step "and Ctrl+Q ends the agent"
+    xdotool key ctrl+q
+    expect_end "Ctrl+Q"
     ;;
 
 *) fail "unknown scenario $scenario" ;;

@@ -116,8 +116,14 @@ class Test_Accessibility : public QObject {
     void Create_Signed_In() {
         Ini_WriteItem(ii_Login, Anna);
         Ini_WriteItem(ii_PW, Anna_Password);
-        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        Create();
         QVERIFY(Online_Mode.Logged_In);
+    }
+    // The window after its first tick, which follows on the event loop.
+    void Create() {
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
 
     // Every text of the "Date-time" column and its header fits the column.
@@ -232,7 +238,7 @@ private slots:
         if (text == "Wrong_Login_L" || text == "Status_L") {
             // Signed out and offline: the login panel on its tab page, the status line on red.
             Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
-            Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+            Create();
             QVERIFY(Form->Status_L->text().startsWith("Offline"));
             Form->Login_Frame1->ShowWrongLogin(true);
             shown = Form->findChild<QWidget*>(text);

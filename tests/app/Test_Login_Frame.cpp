@@ -3,6 +3,7 @@
 
 #include "Url_Catcher.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +128,34 @@ private slots:
         // The next sign-in starts afresh: a rejected empty pair is not "bob" any more.
         Play(frame, "u+bob");
         QVERIFY(frame.Wrong_Login_L->isHidden());
+    }
+
+    // Login pressed from the keyboard: while it is busy the focus stays on it, so the next keys
+    // neither sign in twice nor reach "Free online sign up", which would open the browser.
+    void busyLoginKeepsTheKeyboardFocus() {
+        T_Url_Catcher catcher;
+        TLogin_Frame frame;
+        int asked = 0;
+        connect(&frame, &TLogin_Frame::Login_Requested, &frame, [&] {
+            ++asked;
+            frame.Set_Busy(true);
+        });
+        frame.Username_E->setText("bob");
+        frame.Password_E->setText("secret");
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        frame.Login_B->setFocus();
+        QTest::keyClick(frame.Login_B, Qt::Key_Space);
+        QCOMPARE(asked, 1);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            QVERIFY(frame.Login_B->hasFocus());
+            QTest::keyClick(QApplication::focusWidget(), key);
+        }
+        QCOMPARE(asked, 1);
+        QVERIFY(catcher.Opened.isEmpty());
+        frame.Set_Busy(false);
+        QVERIFY(frame.Login_B->hasFocus());
+        QVERIFY(frame.Login_B->isEnabled());
     }
 
     void signUpOpensTheProductionSite_data() {

@@ -15,14 +15,21 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,6 +46,58 @@ public slots:
     void Open(const QUrl& url) { Opened << url.toString(); }
 };
 
+// How many requests the site had seen when the watched window first painted.
+class T_First_Paint_Watch : public QObject {
+public:
+    T_First_Paint_Watch(QWidget* window, const T_Test_Site& site) : Site(site) {
+        window->installEventFilter(this);
+    }
+    int Requests_At_Paint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && Requests_At_Paint < 0)
+            Requests_At_Paint = static_cast<int>(Site.Requests().size());
+        return false;
+    }
+
+private:
+    const T_Test_Site& Site;
+};
+
+// Calls its function from the event loop once a box or dialog has shown: from inside the loop
+// of a modal one. Not a timer: a box opened from a timer's handler holds Qt's timers back.
+class T_Box_Watch : public QObject {
+public:
+    explicit T_Box_Watch(std::function<void()> shown) : Shown(std::move(shown)) {
+        qApp->installEventFilter(this);
+    }
+    ~T_Box_Watch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
+            QMetaObject::invokeMethod(this, Shown, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<void()> Shown;
+};
+
+// The ways out of the program that tests can take from inside it.
+enum T_Way_Out : int { wo_Exit_Action, wo_Ctrl_Q, wo_Sigterm };
+
+// The boxes that may be open when the way out comes.
+enum T_Open_Box : int { ob_Logout_Question, ob_Version_Box, ob_Store_Warning, ob_About_Box };
+
+bool Any_Box_Shown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            return true;
+    return Current_About_Box() != nullptr;
+}
+
 } // namespace
 
 class Test_Main : public QObject {
@@ -54,16 +113,16 @@ class Test_Main : public QObject {
         Ini_WriteItem(ii_PW, password);
     }
 
-    // Creation runs the first tick at once, like the program does.
+    // The window shows what it knows at once; its first tick follows on the event loop, as in
+    // the program. Returns once that tick has ended.
     void Create(std::vector<std::string> arguments = {}) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(arguments);
-        auto record = [this](const TExtTrayIcon::T_Balloon& b) {
-            Balloons << b.Hint + (b.Flags == TExtTrayIcon::bfWarning ? "/warning" : "");
-        };
-        // The first tick runs inside the constructor: its balloon, if any, is the last one.
-        if (auto b = Form->Tray_Icon->Last_Balloon())
-            record(*b);
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this, record);
+        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+                [this](const TExtTrayIcon::T_Balloon& b) {
+                    Balloons << b.Hint + (b.Flags == TExtTrayIcon::bfWarning ? "/warning" : "");
+                });
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
 
     std::string Status() const { return Form->Status_L->text().toStdString(); }
@@ -88,6 +147,12 @@ private slots:
         Balloons.clear();
     }
     void cleanup() {
+        // A test that ended the program has asked the application's loop to end, which keeps
+        // every later loop from running: one is run and ended here, which clears that.
+        if (Form && Form->Exit_Requested()) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QCoreApplication::exec();
+        }
         Form.reset();
         Close_About_Box();
         Ini_Close();
@@ -114,6 +179,38 @@ private slots:
         QVERIFY(!Status_Is_Red());
         QCOMPARE(Form->Main_Timer->interval(), 60000);
         QVERIFY(Form->Main_Timer->isActive());
+    }
+
+    // Before any exchange the window shows the stored user with the stored list, and the status
+    // line and the tray icon's tooltip say the same; the first exchange follows the first paint,
+    // and what the paint showed stands.
+    void windowShowsBeforeAnyExchange() {
+        Store_User(Anna, Anna_Password);
+        Create();
+        Form.reset();
+        Online_Mode = T_Online_Mode{};
+        Site->Clear_Requests();
+
+        Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QCOMPARE(Site->Requests().size(), std::size_t(0));
+        QVERIFY(Form->Login_Frame1->isHidden());
+        QVERIFY(!Form->Notifications_LV->isHidden());
+        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        QVERIFY(Form->Logout_A->isEnabled());
+        QVERIFY(Form->Status_L->text().startsWith("Connecting to "));
+        const QStringList tip = Form->Tray_Icon->toolTip().split(u'\n');
+        QCOMPARE(tip.value(1), QString("Connecting\u2026"));
+        QCOMPARE(tip.value(2), QString("Signed in as anna, 3 notifications"));
+
+        T_First_Paint_Watch watch(Form.get(), *Site);
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        Form->show();
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
+        QCOMPARE(watch.Requests_At_Paint, 0);
+        QVERIFY(Site->Request_Count(T_Site_Endpoint::Notifications) > 0);
+        QVERIFY(Form->Login_Frame1->isHidden());
+        QCOMPARE(Rows(Form->Notifications_LV), 3);
     }
 
     void signedOutStartShowsTheLoginPanel() {
@@ -427,6 +524,89 @@ private slots:
         QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Width", 0), 640);
         QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Height", 0), 480);
         QCOMPARE(Ini_Read_String("TFennatropeAgentMain_Form", "Maximized", ""), std::string("0"));
+    }
+
+    // Nothing waits for a click on the way out: with cfg.ini unwritable (a link that leads
+    // nowhere stops even root) the placement's failure goes to the log, and a box open when the
+    // way out comes closes, whatever way it is.
+    void wayOutClosesTheOpenBox_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("way");
+        QTest::newRow("Logout question, Ctrl+Q") << int(ob_Logout_Question) << int(wo_Ctrl_Q);
+        QTest::newRow("Logout question, SIGTERM") << int(ob_Logout_Question) << int(wo_Sigterm);
+        QTest::newRow("API-version box, Exit") << int(ob_Version_Box) << int(wo_Exit_Action);
+        QTest::newRow("API-version box, Ctrl+Q") << int(ob_Version_Box) << int(wo_Ctrl_Q);
+        QTest::newRow("store warning, SIGTERM") << int(ob_Store_Warning) << int(wo_Sigterm);
+        QTest::newRow("About box, Ctrl+Q") << int(ob_About_Box) << int(wo_Ctrl_Q);
+    }
+    void wayOutClosesTheOpenBox() {
+        QFETCH(int, box);
+        QFETCH(int, way);
+        Store_User(Anna, Anna_Password);
+        if (box == ob_Store_Warning)
+            std::filesystem::create_directory(*Temp / "data/anna_notifications.txt");
+        Create();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        std::filesystem::remove(Ini_FilePath());
+        std::filesystem::create_symlink(*Temp / "nowhere/cfg.ini", Ini_FilePath());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("placement was not saved: .*cfg\\.ini"));
+
+        // Once the box is up (a modal one runs a loop of its own), the way out comes. The box
+        // that is up already (the store warning) is handled as the program goes on.
+        auto way_out = [this, way] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (!target)
+                target = Current_About_Box();
+            if (!target)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+                        target = w;
+            if (!target || Form->Exit_Requested())
+                return;
+            if (way == wo_Exit_Action)
+                Form->Exit_A->trigger();
+            else if (way == wo_Ctrl_Q)
+                QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+            else
+                std::raise(SIGTERM);
+        };
+        T_Box_Watch watch(way_out);
+        if (box == ob_Logout_Question) {
+            QTimer::singleShot(0, Form.get(), [this] { Form->Logout_A->trigger(); });
+        } else if (box == ob_Version_Box) {
+            Site->Set_Api_Version_Body(R"({"api_version": 2})");
+            Site->Set_Notifications(Anna, Make_Notifications_Json(4));
+            Form->Refresh_A->trigger();
+        } else if (box == ob_About_Box) {
+            Show_About_Box();
+        } else {
+            way_out();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(Form->Exit_Requested(), 20000);
+        QTRY_VERIFY(!Any_Box_Shown());
+        QVERIFY(!Form->isVisible());
+        QVERIFY(std::filesystem::is_symlink(Ini_FilePath()));
+    }
+
+    // One key, one action: F5 and Ctrl+Q still work after the File menu has been opened with a
+    // click and closed with Escape, which leaves the keyboard focus on the menu bar.
+    void keysWorkAfterTheFileMenu() {
+        Create();
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        QMenuBar* bar = Form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(Form->File1->menuAction()).center());
+        QTRY_VERIFY(Form->File1->isVisible());
+        QTest::keyClick(Form->File1, Qt::Key_Escape);
+        QTRY_VERIFY(!Form->File1->isVisible());
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(Form->Exit_Requested());
     }
 
     void storedPlacementIsRestored() {

@@ -42,12 +42,16 @@ class Test_Main_States : public QObject {
 
     std::string Data() const { return World.Data(); }
     static void Store_User() { T_Agent_World::Store_User(); }
-    void Create() {
+    // The window as the program makes it; unless told not to, returns once its first tick,
+    // which follows on the event loop, has ended.
+    void Create(bool wait_for_the_first_tick = true) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
-        if (auto b = Form->Tray_Icon->Last_Balloon())
-            Balloons << b->Hint;
         connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [this](const TExtTrayIcon::T_Balloon& b) { Balloons << b.Hint; });
+        if (!wait_for_the_first_tick)
+            return;
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
     int Rows() const { return Form->Notifications_LV->model()->rowCount(); }
     QStringList Tool_Tip() const { return Form->Tray_Icon->toolTip().split(u'\n'); }
@@ -102,8 +106,8 @@ private slots:
     void waitingForTheNotificationsKeepsTheFeedsStatus() {
         Store_User();
         Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Never_Reply);
-        Create();
-        QVERIFY(Form->Status_L->text().startsWith("Online"));
+        Create(false);
+        QTRY_VERIFY(Form->Status_L->text().startsWith("Online"));
         QCOMPARE(Tool_Tip().value(1), QString("Online"));
     }
 
@@ -202,6 +206,98 @@ private slots:
         QVERIFY(Online_Mode.Logged_In);
         QVERIFY(!Online_Mode.Online);
         QCOMPARE(Rows(), 3);
+    }
+
+    // The stored password refused once (changed on the site meanwhile), the right one typed:
+    // the site accepts it with the very reply it gave before, and the list shows; the pair is
+    // stored, so that the next start keeps the user shown.
+    void rightPasswordAfterARefusalSignsIn() {
+        Store_User();
+        Create();
+        QCOMPARE(Rows(), 3);
+        Site->Add_User(Anna, "new pass");
+        Form->Main_TimerTimer();
+        QVERIFY(!Online_Mode.Logged_In);
+        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
+        Sign_In(Anna, "new pass");
+        QVERIFY(Online_Mode.Logged_In);
+        QVERIFY(Form->Login_Frame1->isHidden());
+        QVERIFY(!Form->Notifications_LV->isHidden());
+        QCOMPARE(Rows(), 3);
+        QVERIFY(Tool_Tip().value(2).startsWith("Signed in as anna, 3 notifications"));
+        QCOMPARE(Ini_ReadItem(ii_PW), std::string("new pass"));
+    }
+
+    // The tray icon's tooltip tells what the window shows: the stored user while the first tick
+    // waits and while the API-version box is open, and the status line's own time.
+    void tooltipAgreesWithTheWindow() {
+        Store_User();
+        Create();
+        Form.reset();
+        Online_Mode = T_Online_Mode{};
+        Site->Clear_Requests();
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Never_Reply, 1);
+        Create(false);
+        QTRY_COMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 1);
+        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        QCOMPARE(Tool_Tip().value(1), QString("Connecting\u2026"));
+        QCOMPARE(Tool_Tip().value(2), QString("Signed in as anna, 3 notifications"));
+
+        // Refresh now starts a tick that finds another API version; the box stays open until
+        // looked at.
+        Site->Set_Api_Version_Body(R"({"api_version": 2})");
+        QStringList tip_with_box;
+        QString user_with_box;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                tip_with_box = Tool_Tip();
+                user_with_box = Form->User_Name_L->text();
+                box->reject();
+            }
+        });
+        look.start(10);
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        Form->Refresh_A->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
+        QCOMPARE(user_with_box, QString("Login : anna"));
+        QCOMPARE(tip_with_box.value(2), QString("Signed in as anna, 3 notifications"));
+        QCOMPARE(Tool_Tip().value(2), QString("Signed in as anna, 3 notifications"));
+        const QString last_refresh = Tool_Tip().value(3);
+        QVERIFY2(last_refresh.startsWith("Last refresh "), qPrintable(last_refresh));
+        QVERIFY2(Form->Status_L->text().endsWith(last_refresh.mid(13)),
+                 qPrintable(Form->Status_L->text() + " / " + last_refresh));
+    }
+
+    // Refresh now while a tick waits for a silent site: a fresh tick starts at once instead of
+    // waiting behind it; a sign-in that waits is never dropped.
+    void refreshNowDoesNotWaitForASilentSite() {
+        Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Never_Reply, 1);
+        Create(false);
+        QTRY_COMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 1);
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        Form->Refresh_A->trigger();
+        // Well inside the time the silent request would take to fail.
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 8000);
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 2);
+
+        // Refresh now while the sign-in's first request waits; the site then speaks.
+        Site->Set_Silent(true);
+        QTimer poke;
+        connect(&poke, &QTimer::timeout, this, [&] {
+            if (Site->Request_Count(T_Site_Endpoint::Api_Version) == 1) {
+                poke.stop();
+                Form->Refresh_A->trigger();
+                Site->Set_Silent(false);
+            }
+        });
+        poke.start(10);
+        Sign_In(Anna, Anna_Password);
+        QVERIFY(Online_Mode.Logged_In);
+        // The sign-in asked once; the tick follows it.
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Api_Version), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 2, 20000);
+        QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 3);
     }
 
     // Refresh now queues one tick, however often it is asked while one waits.

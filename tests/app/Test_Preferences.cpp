@@ -63,12 +63,13 @@ class Test_Preferences : public QObject {
             text += "[Options]\n" + options + "\n";
         QVERIFY(Write_File_Atomically(Cfg(), text));
     }
+    // The window, once its first tick (which follows on the event loop) has ended.
     void Create(std::vector<std::string> arguments = {}) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(arguments);
-        if (auto b = Form->Tray_Icon->Last_Balloon())
-            Balloons << b->Hint;
         connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [this](const TExtTrayIcon::T_Balloon& b) { Balloons << b.Hint; });
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
     QString Status() const { return Form->Status_L->text(); }
     T_Preferences_Dialog* Open_Dialog() {

@@ -117,9 +117,11 @@ class Test_Translations : public QObject {
         Ini_WriteItem(ii_Login, Anna);
         Ini_WriteItem(ii_PW, password);
     }
-    // Creation runs the first tick at once, against the test site.
+    // The window after its first tick against the test site.
     TFennatropeAgentMain_Form* Create() {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000); }();
         return Form.get();
     }
     TAboutBox* About(const char* published_minor) {
@@ -192,7 +194,8 @@ private slots:
         QCOMPARE(Form->File1->title(), QString("&Datei"));
         QCOMPARE(Form->Help1->title(), QString("&Hilfe"));
         QCOMPARE(Form->About1->text(), QString("Über"));
-        QCOMPARE(Form->Refresh1->text(), QString("Jetzt aktualisieren"));
+        // The menu shows F5 beside the text, after a tab.
+        QCOMPARE(Form->Refresh1->text(), QString("Jetzt aktualisieren\tF5"));
         QCOMPARE(Form->PageControl1->tabText(0), QString("Benachrichtigungen"));
         QCOMPARE(Form->PageControl1->tabText(1), QString("Produkt-Feed"));
         QCOMPARE(Form->Notifications_LV->model()->headerData(1, Qt::Horizontal).toString(),
