@@ -8,6 +8,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -147,11 +148,12 @@ template <class T_Key> bool T_Read_Marks<T_Key>::Save() {
 }
 
 template <class T_Key> std::string T_Read_Marks<T_Key>::Text_Of(const std::vector<T_Key>& keys) {
-    // Twenty digits hold any 64-bit key, one more its sign, and the line end.
-    std::string text(keys.size() * 22, '\0');
+    // The most digits a key has, its sign and the line end.
+    constexpr std::size_t Line = std::numeric_limits<T_Key>::digits10 + 3;
+    std::string text(keys.size() * Line, '\0');
     char* out = text.data();
     for (T_Key key : keys) {
-        out = std::to_chars(out, out + 21, key).ptr;
+        out = std::to_chars(out, out + Line, key).ptr;
         *out++ = '\n';
     }
     text.resize(static_cast<std::size_t>(out - text.data()));
