@@ -1,6 +1,7 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
 #include "Build_Config.h"
+#include "U_Agent_Icon.h"
 #include "U_Autostart.h"
 #include "U_Command_Line.h"
 #include "U_Files.h"
@@ -9,7 +10,6 @@
 #include "U_Main.h"
 #include "U_Memory.h"
 #include "U_Msg_Box.h"
-#include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
 #include "U_Translations.h"
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         Set_Application_Title("Fennatrope agent");
         Set_Page_Opener(Shell_Open);
         // Every window of the program, dialogs included, carries its icon.
-        QApplication::setWindowIcon(Program_Icon());
+        QApplication::setWindowIcon(Agent_Icon());
 
         // The window outlives the loop: its teardown runs after the configuration is closed.
         auto* form = new TFennatropeAgentMain_Form(arguments);
