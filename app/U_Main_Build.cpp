@@ -81,7 +81,7 @@ QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* paren
 
 void TFennatropeAgentMain_Form::Build_Components() {
     setObjectName("TFennatropeAgentMain_Form");
-    setWindowTitle("Main");
+    setWindowTitle(QStringLiteral("Main"));
     setWindowIcon(Agent_Icon());
     setMinimumSize(400, 300);
     resize(578, 439);
@@ -91,7 +91,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
                               void (TFennatropeAgentMain_Form::*handler)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
-        a->setProperty("category", category);
+        a->setProperty("category", QString::fromLatin1(category));
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
@@ -122,7 +122,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
                              void (TFennatropeAgentMain_Form::*handler)(bool)) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
-        a->setProperty("category", "File");
+        a->setProperty("category", QStringLiteral("File"));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this,
                 [this, handler](bool checked) { (this->*handler)(checked); });

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
-        app.setApplicationName("fennatrope-agent");
-        app.setDesktopFileName("fennatrope-agent");
+        app.setApplicationName(QStringLiteral("fennatrope-agent"));
+        app.setDesktopFileName(QStringLiteral("fennatrope-agent"));
         // Before the first window: every text is translated as it is made.
         if (!Install_Translations())
             qCDebug(Log_App) << "no translation for" << QLocale::system().uiLanguages();
