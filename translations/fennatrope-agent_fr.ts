@@ -457,6 +457,10 @@
         <source>Hide agent</source>
         <translation>Masquer l’agent</translation>
     </message>
+    <message>
+        <source>Mark all as read</source>
+        <translation>Tout marquer comme lu</translation>
+    </message>
 </context>
 <context>
     <name>TLogin_Frame</name>
@@ -500,6 +504,13 @@
         <source>Alt+L</source>
         <comment>the key of the Login button</comment>
         <translation>Alt+C</translation>
+    </message>
+</context>
+<context>
+    <name>T_List_Model</name>
+    <message>
+        <source>unread</source>
+        <translation>non lu</translation>
     </message>
 </context>
 <context>
