@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every figure of the README's Performance section, from one run, in the README's table form:
+# Every figure of docs/PERFORMANCE.md, from one run, in its table form:
 #
 #   bench/figures.sh [BUILD_DIR]          (default BUILD_DIR: build)
 #
