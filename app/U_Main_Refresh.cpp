@@ -31,7 +31,8 @@
 
 namespace {
 
-// The locale's long time format without its time-zone name ("t" outside quotes).
+// The locale's long time format without its time-zone name ("t" outside quotes), and without
+// the brackets some locales put round it (Spanish "H:mm:ss (t)").
 QString Long_Time_Text(const QTime& time) {
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     QString out;
@@ -43,6 +44,7 @@ QString Long_Time_Text(const QTime& time) {
             continue;
         out += c;
     }
+    out.remove(QLatin1String("()"));
     return QLocale::system().toString(time, out.simplified());
 }
 
@@ -335,9 +337,12 @@ void TFennatropeAgentMain_Form::Tell_Store_Failure() {
 void TFennatropeAgentMain_Form::Show_Notifications(
     std::shared_ptr<const T_Notification_Array> records) {
     Release_Later(Notifications_Model->Records());
-    if (records)
-        Take_Notifications_Read(*records);
+    // The list first: while its rows are worked out, the old rows need no repaint for marks
+    // that the new rows bring anyway.
+    const T_Notification_Array* list = records.get();
     Notifications_Model->Set_Records(std::move(records));
+    if (list)
+        Take_Notifications_Read(*list);
 }
 
 void TFennatropeAgentMain_Form::Release_Later(std::shared_ptr<const void> list) {
