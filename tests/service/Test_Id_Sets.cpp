@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, Sorted_Ids_Test,
                                            T_Sort_Case{"OldestFirst", {-2, 3, 7, 9}, {-2, 3, 7, 9}},
                                            T_Sort_Case{"Mixed", {7, -2, 9, 3}, {-2, 3, 7, 9}},
                                            T_Sort_Case{"Twice", {7, 3, 7}, {3, 7, 7}}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_P(Ids_Not_In_Test, TheIdsTheKnownSetLacks) {
     EXPECT_EQ(Ids_Not_In(GetParam().Ids, GetParam().Known), GetParam().Not_Known);
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(
                       T_Difference_Case{"Interleaved", {-5, 1, 4, 6, 9}, {1, 2, 6, 10}, {-5, 4, 9}},
                       T_Difference_Case{"PastTheLastKnown", {3, 8, 9}, {3}, {8, 9}},
                       T_Difference_Case{"TwiceListed", {2, 2, 5}, {5}, {2, 2}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });

@@ -76,4 +76,4 @@ INSTANTIATE_TEST_SUITE_P(
         T_Address_Case{"Ipv6Unclosed", "https://[::1/", false},
         T_Address_Case{"Ipv6ZoneUnescaped", "https://[fe80::1%eth0]/", false},
         T_Address_Case{"Ipv4OctetTooLarge", "https://[::1.2.3.256]/", false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
