@@ -40,8 +40,9 @@ iconic_window() {
 in_tray_and_hidden() {
     step "--hidden stays hidden: the icon is in the tray, no window"
     wait_until "$@"
+    # On a D-Bus tray the host's bar is there before any icon: the agent's own word counts.
+    wait_until "the agent in the notification area" logged "in the notification area"
     sleep 1 # a window shown by mistake has been mapped by then
-    logged "in the notification area" || fail "the agent did not see the tray"
     ! logged "no notification area came" || fail "the agent gave up waiting for the tray"
     ! has_window || fail "a window shows although the agent started hidden"
 }
