@@ -5,6 +5,7 @@
 
 #include <QCollator>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTimer>
@@ -158,6 +159,18 @@ QVariant T_List_Model::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         // For a date, the site's own text.
         return Tool_Tip_Of(Site_Text(Shown_Text(record, column)));
+    case Qt::FontRole:
+        if (Shown_Unread(record)) {
+            // Only the weight: the rest comes from the list's own font, which follows the
+            // desktop's.
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        // Screen readers are told in words what the weight shows.
+        return Shown_Unread(record) ? tr("unread") : QVariant();
     default:
         return {};
     }
@@ -217,6 +230,12 @@ void T_List_Model::Set_Today(const QDate& today) {
     Today = today;
     Today_Fixed = true;
     Dates_Changed();
+}
+
+void T_List_Model::Unread_Changed() {
+    if (!Rows.Records.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::FontRole, Qt::AccessibleDescriptionRole});
 }
 
 void T_List_Model::Dates_Changed() {
@@ -493,7 +512,10 @@ void T_Column_Fitter::Fit() {
     QHeaderView* header = View->header();
     const QAbstractItemModel* model = View->model();
     const auto* list = qobject_cast<const T_List_Model*>(model);
-    const QFontMetrics metrics = View->fontMetrics();
+    // Measured in bold, as an unread row shows its texts.
+    QFont bold = View->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     const int padding = 2 * metrics.averageCharWidth();
     const int widest = Widest_Chars * metrics.averageCharWidth();
     const int rows = model->rowCount();

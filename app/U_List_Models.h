@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ public:
     T_Column_Kind Column_Kind(int column) const {
         return Columns[static_cast<std::size_t>(column)].Kind;
     }
+    // Which rows are unread has changed: they are painted and described anew.
+    void Unread_Changed();
 
 signals:
     // New rows are shown: a new list, another order or another filter.
@@ -86,6 +89,8 @@ protected:
     virtual std::string_view Shown_Text(std::size_t record, int column) const = 0;
     // The latest list becomes the shown one.
     virtual void Show_Latest() = 0;
+    // A record of the shown list is unread: bold, and described so to screen readers.
+    virtual bool Shown_Unread(std::size_t record) const = 0;
     // A new list was given: work out its rows.
     void Latest_Changed();
 
@@ -152,6 +157,11 @@ public:
         const std::optional<std::size_t> record = Record_Of(row);
         return record ? &(*Shown)[*record] : nullptr;
     }
+    // Which records are unread; without a test, none is.
+    void Set_Unread_Test(std::function<bool(const T_Record&)> test) {
+        Unread_Test = std::move(test);
+        Unread_Changed();
+    }
 
 protected:
     std::size_t Latest_Size() const override { return Latest ? Latest->size() : 0; }
@@ -165,9 +175,13 @@ protected:
         Release_Later(std::move(Shown));
         Shown = Latest;
     }
+    bool Shown_Unread(std::size_t record) const override {
+        return Unread_Test && Unread_Test((*Shown)[record]);
+    }
 
 private:
     std::vector<T_Field> Fields;
+    std::function<bool(const T_Record&)> Unread_Test;
     std::shared_ptr<const T_Array> Latest;
     std::shared_ptr<const T_Array> Shown;
 

@@ -95,6 +95,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     Autostart_A->setChecked(Autostart_Enabled());
     Keyring_A->setChecked(API_Module->Credentials().Keyring_Enabled());
 
+    Open_Product_Marks();
     Main_Timer->setInterval(Refresh_Interval());
     Main_Timer->start();
     // The window shows what is known before any exchange: the stored user with the stored list,
@@ -105,6 +106,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     UpdateView();
     Ask_For_Stored_Password();
     Update_Tray_Status();
+    Update_Read_Actions();
     // A window that is not shown (started in the tray, or not yet) has nothing to paint first.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible())
@@ -138,6 +140,12 @@ void TFennatropeAgentMain_Form::paintEvent(QPaintEvent* event) {
 
 void TFennatropeAgentMain_Form::FormDestroy() {
     Main_Timer->stop();
+    Keep_Read_Marks();
+    // The widgets outlive the marks and this window's other members: nothing they do as they go
+    // may reach them.
+    disconnect(PageControl1, nullptr, this, nullptr);
+    Notifications_Model->Set_Unread_Test({});
+    RSS_Model->Set_Unread_Test({});
     delete Preferences;
     qApp->removeEventFilter(this);
     Online_Mode.OnChange = nullptr;
@@ -187,15 +195,13 @@ void TFennatropeAgentMain_Form::UpdateView() {
         Logout_A->setEnabled(Sign_Ins_Pending > 0);
     }
     Update_Filter_Count();
+    Update_Read_Actions();
 }
 
 void TFennatropeAgentMain_Form::Show_While_Connecting() {
     Connecting = true;
     Status_L->setText(tr("Connecting to %1\u2026").arg(QString::fromUtf8(Base_URL())));
     auto stored = API_Module->Read_Stored_Copy();
-    // What the user saw last time counts as seen: the badge counts what came since.
-    if (stored)
-        Seen_Ids = Sorted_Ids(*stored);
     // The stored user is still signed in: the stored list stands until the site answers.
     if (API_Module->Is_Login_Saved()) {
         Standing_In = true;
@@ -243,8 +249,13 @@ void TFennatropeAgentMain_Form::Notifications_LVClick() {
     if (rows.isEmpty())
         return;
     const T_Notification_Record* record = Notifications_Model->Record_At(rows.front().row());
-    if (record && Is_Web_Address(record->Absolute_Url))
+    if (!record)
+        return;
+    if (Is_Web_Address(record->Absolute_Url))
         Shell_Open(record->Absolute_Url);
+    // Opened, whether or not it had a page to open.
+    if (Notification_Marks.Mark_Read(record->Id))
+        Notifications_Read_Changed();
 }
 
 void TFennatropeAgentMain_Form::RSS_LVClick() {
@@ -254,8 +265,12 @@ void TFennatropeAgentMain_Form::RSS_LVClick() {
     // The item the row shows, even when the reader already holds a newer list that the row has
     // not yet been replaced with.
     const T_RSS_Record* record = RSS_Model->Record_At(rows.front().row());
-    if (record && Is_Web_Address(record->link))
+    if (!record)
+        return;
+    if (Is_Web_Address(record->link))
         Shell_Open(record->link);
+    if (Product_Marks.Mark_Read(Product_Read_Key(record->link, record->pubDate)))
+        Products_Read_Changed();
 }
 
 void TFennatropeAgentMain_Form::Filter_AExecute() {

@@ -8,6 +8,7 @@
 #include "U_API_Wrapper.h"
 #include "U_Id_Sets.h"
 #include "U_RSSReader.h"
+#include "U_Read_Marks.h"
 #include "U_TrayIcon.h"
 #include "U_Web_Address.h"
 
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,8 @@ public:
     QAction* RestoreA1 = nullptr;
     QAction* N1 = nullptr;
     QAction* RefreshA1 = nullptr;
+    // Marks the notifications read: what the tray icon counts.
+    QAction* MarkAllReadA1 = nullptr;
     QAction* AutostartA1 = nullptr;
     QAction* PreferencesA1 = nullptr;
     QAction* AboutA2 = nullptr;
@@ -78,6 +82,7 @@ public:
     QAction* N2 = nullptr;
     QAction* Refresh1 = nullptr;
     QAction* Logout1 = nullptr;
+    QAction* MarkAllRead1 = nullptr;
     QAction* N4 = nullptr;
     QAction* Keyring1 = nullptr;
     QAction* Autostart1 = nullptr;
@@ -87,6 +92,9 @@ public:
     QAction* ExitA1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
+    // The lists' context menu.
+    QMenu* List_PopupMenu = nullptr;
+    QAction* MarkAllReadA2 = nullptr;
 
     // ActionList1
     QAction* Restore_A = nullptr;
@@ -105,6 +113,8 @@ public:
     QAction* Preferences_A = nullptr;
     // Ctrl+F: to the filter field.
     QAction* Filter_A = nullptr;
+    // Every row of the list in view counts as read (Ctrl+Shift+R).
+    QAction* Mark_All_Read_A = nullptr;
 
     // ---- Members that are not components ----
     TExtTrayIcon* Tray_Icon = nullptr;
@@ -147,6 +157,7 @@ public:
     // Shows the Preferences dialog, or brings the open one to the front.
     void Preferences_AExecute();
     void Filter_AExecute();
+    void Mark_All_Read_AExecute();
     // The login panel's Login with the pair typed; returns once the sign-in has ended.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
@@ -227,15 +238,40 @@ private:
     void Ask_For_Stored_Password();
 
     // ---- What the tray icon tells ----
-    // The icon (offline look, count of unseen notifications) and its tooltip.
+    // The icon (offline look, count of unread notifications) and its tooltip.
     void Update_Tray_Status();
-    // The window is shown: what it lists counts as seen.
-    void Mark_Seen();
     // "New notification!" with the newest notification's sender and text, and an Open action.
     void Announce_Notifications(const std::shared_ptr<const T_Notification_Array>& before);
     void Update_Restore_Text();
     // "N of M" while a filter is set, for the list in view.
     void Update_Filter_Count();
+
+    // ---- What the user has read ----
+    // A new list: its records are measured against the marks of the user it belongs to.
+    void Take_Notifications_Read(const T_Notification_Array& list);
+    void Take_Products_Read(const T_RSS_Array& list);
+    // The unread notifications of the user shown: the tray icon's count and the tooltip's.
+    std::size_t Unread_Notifications() const;
+    void Mark_Notifications_Read();
+    // The rows, the counts and the actions follow the marks, and the file follows soon after.
+    void Notifications_Read_Changed();
+    void Products_Read_Changed();
+    void Update_Read_Actions();
+    // Products are unread until the user has looked at them: what the Products tab showed in the
+    // shown window counts as read once the user looks elsewhere.
+    void Update_Products_Look();
+    void Open_Product_Marks();
+    void Save_Read_Marks();
+    // On the way out: what the user looked at last, and what a click marked a moment ago.
+    void Keep_Read_Marks();
+
+    T_Notification_Read_Marks Notification_Marks;
+    // Whose marks those are; none before the first list.
+    std::optional<std::string> Marks_Login;
+    T_Product_Read_Marks Product_Marks;
+    bool Looking_At_Products = false;
+    // A burst of clicks makes one write.
+    QTimer* Read_Save_Timer = nullptr;
 
     T_Op_Queue* Ops = nullptr;
     T_Notifications_Model* Notifications_Model = nullptr;
@@ -266,10 +302,6 @@ private:
     // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
     int Sign_Ins_Pending = 0;
     std::string Told_Store_Failure;
-    // Ids listed when the window was last shown, sorted; the others count on the tray icon's
-    // badge.
-    std::vector<std::int32_t> Seen_Ids;
-    int Unseen = 0;
     QDateTime Next_Try;
     // The time the status line shows (the tooltip's "Last refresh" too, so the two never
     // disagree), and since when the timer counts down to the next tick.

@@ -111,6 +111,13 @@ void TFennatropeAgentMain_Form::Build_Components() {
     Refresh_A->setShortcut(QKeySequence::Refresh);
     Refresh_A->setShortcutContext(Qt::WindowShortcut);
     addAction(Refresh_A);
+    Mark_All_Read_A = make_action("Mark_All_Read_A", "File", tr("Mark all as read"),
+                                  &TFennatropeAgentMain_Form::Mark_All_Read_AExecute);
+    // The key feed readers give the same action, and free here: F5 and Ctrl+R refresh, Ctrl+F
+    // filters, Ctrl+Q ends, Ctrl+, sets the preferences.
+    Mark_All_Read_A->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    Mark_All_Read_A->setShortcutContext(Qt::WindowShortcut);
+    addAction(Mark_All_Read_A);
     auto make_check = [this](const char* name, const QString& caption,
                              void (TFennatropeAgentMain_Form::*handler)(bool)) {
         auto* a = new QAction(caption, this);
@@ -144,6 +151,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
     N2 = Make_Separator("N2", File1);
     Refresh1 = Make_Item("Refresh1", Refresh_A, File1, true);
     Logout1 = Make_Item("Logout1", Logout_A, File1);
+    MarkAllRead1 = Make_Item("MarkAllRead1", Mark_All_Read_A, File1, true);
     N4 = Make_Separator("N4", File1);
     Keyring1 = Make_Item("Keyring1", Keyring_A, File1);
     Autostart1 = Make_Item("Autostart1", Autostart_A, File1);
@@ -151,8 +159,8 @@ void TFennatropeAgentMain_Form::Build_Components() {
     FullExitA1 = Make_Item("FullExitA1", Full_Exit_A, File1);
     // Shows Ctrl+Q; Exit_A itself answers it.
     ExitA1 = Make_Item("ExitA1", Exit_A, File1, true);
-    File1->addActions({Minimize1, N2, Refresh1, Logout1, N4, Keyring1, Autostart1, Preferences1,
-                       FullExitA1, ExitA1});
+    File1->addActions({Minimize1, N2, Refresh1, Logout1, MarkAllRead1, N4, Keyring1, Autostart1,
+                       Preferences1, FullExitA1, ExitA1});
     // Without a notification area the tray menu's Exit cannot be reached: the window offers it.
     connect(File1, &QMenu::aboutToShow, this, [this] { ExitA1->setVisible(!Can_Hide_In_Tray()); });
     ExitA1->setVisible(!Can_Hide_In_Tray());
@@ -167,13 +175,18 @@ void TFennatropeAgentMain_Form::Build_Components() {
     RestoreA1 = Make_Item("RestoreA1", Restore_A, TrayPopupMenu);
     N1 = Make_Separator("N1", TrayPopupMenu);
     RefreshA1 = Make_Item("RefreshA1", Refresh_A, TrayPopupMenu);
+    // From the tray, whatever tab the window shows: the notifications, which the icon counts.
+    MarkAllReadA1 = new QAction(tr("Mark all as read"), TrayPopupMenu);
+    MarkAllReadA1->setObjectName("MarkAllReadA1");
+    connect(MarkAllReadA1, &QAction::triggered, this,
+            &TFennatropeAgentMain_Form::Mark_Notifications_Read);
     AutostartA1 = Make_Item("AutostartA1", Autostart_A, TrayPopupMenu);
     PreferencesA1 = Make_Item("PreferencesA1", Preferences_A, TrayPopupMenu);
     AboutA2 = Make_Item("AboutA2", About_A, TrayPopupMenu);
     N3 = Make_Separator("N3", TrayPopupMenu);
     CloseA1 = Make_Item("CloseA1", Exit_A, TrayPopupMenu);
-    TrayPopupMenu->addActions(
-        {RestoreA1, N1, RefreshA1, AutostartA1, PreferencesA1, AboutA2, N3, CloseA1});
+    TrayPopupMenu->addActions({RestoreA1, N1, RefreshA1, MarkAllReadA1, AutostartA1, PreferencesA1,
+                               AboutA2, N3, CloseA1});
     TrayPopupMenu->setDefaultAction(RestoreA1);
 
     auto* central = new QWidget(this);
@@ -293,4 +306,29 @@ void TFennatropeAgentMain_Form::Build_Components() {
         v->installEventFilter(this);
         v->viewport()->installEventFilter(this);
     }
+
+    // The list a context menu opens on is the one in view, which Mark all as read acts on.
+    List_PopupMenu = new QMenu(this);
+    List_PopupMenu->setObjectName("List_PopupMenu");
+    MarkAllReadA2 = Make_Item("MarkAllReadA2", Mark_All_Read_A, List_PopupMenu, true);
+    List_PopupMenu->addAction(MarkAllReadA2);
+    for (QTreeView* v : {Notifications_LV, RSS_LV}) {
+        v->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(v, &QWidget::customContextMenuRequested, this, [this, v](const QPoint& at) {
+            List_PopupMenu->popup(v->viewport()->mapToGlobal(at));
+        });
+    }
+    Notifications_Model->Set_Unread_Test(
+        [this](const T_Notification_Record& r) { return Notification_Marks.Is_Unread(r.Id); });
+    RSS_Model->Set_Unread_Test([this](const T_RSS_Record& r) {
+        return Product_Marks.Is_Unread(Product_Read_Key(r.link, r.pubDate));
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        Update_Products_Look();
+        Update_Read_Actions();
+    });
+    Read_Save_Timer = new QTimer(this);
+    Read_Save_Timer->setSingleShot(true);
+    Read_Save_Timer->setInterval(1000);
+    connect(Read_Save_Timer, &QTimer::timeout, this, &TFennatropeAgentMain_Form::Save_Read_Marks);
 }

@@ -152,6 +152,8 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         std::shared_ptr<const T_RSS_Array> items;
         RSS_Reader->Get_Items(items);
         RSS_Model->Set_Records(items);
+        if (items)
+            Take_Products_Read(*items);
         if (!Online_Mode.First_Set && items && Ini_Read_Option(io_Announce_Products)) {
             const T_News news = Products_News(*items, before.get());
             Show_Balloon(tr("New data!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
@@ -308,6 +310,8 @@ void TFennatropeAgentMain_Form::Tell_Store_Failure() {
 void TFennatropeAgentMain_Form::Show_Notifications(
     std::shared_ptr<const T_Notification_Array> records) {
     Release_Later(Notifications_Model->Records());
+    if (records)
+        Take_Notifications_Read(*records);
     Notifications_Model->Set_Records(std::move(records));
 }
 
@@ -360,31 +364,13 @@ void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString&
 
 void TFennatropeAgentMain_Form::Announce_Notifications(
     const std::shared_ptr<const T_Notification_Array>& before) {
+    if (!Ini_Read_Option(io_Announce_Notifications))
+        return;
     const auto now = API_Module->Get_Notifications();
-    const std::vector<std::int32_t> now_ids = Sorted_Ids(*now);
-    if (Ini_Read_Option(io_Announce_Notifications)) {
-        const T_News news =
-            Notifications_News(*now, before ? Sorted_Ids(*before) : Seen_Ids, before.get());
-        Show_Balloon(tr("New notification!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
-                     TExtTrayIcon::T_Balloon_Topic::Notifications);
-    }
-
-    if (isVisible() && !isMinimized()) {
-        Mark_Seen();
-    } else {
-        Unseen = 0;
-        const std::vector<std::int32_t> unseen = Ids_Not_In(now_ids, Seen_Ids);
-        if (!unseen.empty())
-            for (const T_Notification_Record& r : *now)
-                Unseen += Has_Id(unseen, r.Id) ? 1 : 0;
-    }
-}
-
-void TFennatropeAgentMain_Form::Mark_Seen() {
-    const auto& shown = Notifications_Model->Records();
-    Seen_Ids = shown ? Sorted_Ids(*shown) : std::vector<std::int32_t>{};
-    Unseen = 0;
-    Update_Tray_Status();
+    const T_News news = Notifications_News(
+        *now, before ? Sorted_Ids(*before) : std::vector<std::int32_t>{}, before.get());
+    Show_Balloon(tr("New notification!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
+                 TExtTrayIcon::T_Balloon_Topic::Notifications);
 }
 
 void TFennatropeAgentMain_Form::Update_Tray_Status() {
@@ -392,7 +378,9 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
         return;
     // Before the first report the agent is not known to be offline.
     const bool online = Online_Mode.Online || Online_Mode.First_Set;
-    Tray_Icon->Set_Status(online, Unseen);
+    // The badge and the tooltip count the same unread rows, which the window shows in bold.
+    const int unread = static_cast<int>(Unread_Notifications());
+    Tray_Icon->Set_Status(online, unread);
 
     QStringList lines{windowTitle()};
     if (Connecting || Online_Mode.First_Set)
@@ -412,8 +400,8 @@ void TFennatropeAgentMain_Form::Update_Tray_Status() {
         QString who =
             count == 1 ? tr("Signed in as %1, 1 notification").arg(login)
                        : tr("Signed in as %1, %2 notifications").arg(login, QString::number(count));
-        if (Unseen > 0)
-            who += tr(" (%1 new)").arg(Unseen);
+        if (unread > 0)
+            who += tr(" (%1 new)").arg(unread);
         lines << who;
     } else {
         lines << tr("Not signed in");

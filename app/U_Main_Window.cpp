@@ -178,6 +178,7 @@ void TFennatropeAgentMain_Form::Begin_Exit() {
     // its loop), and none opens any more.
     Shut_Boxes(true);
     Close_About_Box();
+    Keep_Read_Marks();
 }
 
 void TFennatropeAgentMain_Form::Exit_AExecute() {
@@ -248,11 +249,10 @@ void TFennatropeAgentMain_Form::changeEvent(QEvent* event) {
     else if (event->type() == QEvent::ActivationChange && isActiveWindow())
         // The user has the window in front again, from wherever the desktop restored it.
         Minimized_Unseen = false;
-    if (event->type() == QEvent::WindowStateChange) {
-        if (!isMinimized() && isVisible())
-            Mark_Seen();
+    if (event->type() == QEvent::WindowStateChange)
         Update_Restore_Text();
-    }
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
+        Update_Products_Look();
 }
 
 void TFennatropeAgentMain_Form::Window_State_Asked(Qt::WindowState state) {
@@ -261,6 +261,7 @@ void TFennatropeAgentMain_Form::Window_State_Asked(Qt::WindowState state) {
     if (state != Qt::WindowMinimized || Exiting || !On_Wayland())
         return;
     Minimized_Unseen = true;
+    Update_Products_Look();
     if (Can_Hide_In_Tray())
         QTimer::singleShot(0, this, [this] {
             if (Minimized_Unseen)
@@ -283,12 +284,13 @@ void TFennatropeAgentMain_Form::showEvent(QShowEvent* event) {
                            &TFennatropeAgentMain_Form::After_First_Paint);
     Shown_Once = true;
     Last_Frame_Position = pos();
-    Mark_Seen();
+    Update_Products_Look();
     Update_Restore_Text();
 }
 
 void TFennatropeAgentMain_Form::hideEvent(QHideEvent* event) {
     QMainWindow::hideEvent(event);
+    Update_Products_Look();
     Update_Restore_Text();
 }
 

@@ -203,14 +203,14 @@ void TExtTrayIcon::Set_Icon(const QIcon& icon) {
         Icon->setIcon(icon);
 }
 
-void TExtTrayIcon::Set_Status(bool online, int unseen_count) {
-    QString badge = Badge_Text(unseen_count);
+void TExtTrayIcon::Set_Status(bool online, int unread_count) {
+    QString badge = Badge_Text(unread_count);
     if (online == Shown_Online && badge == Shown_Badge)
         return;
     Shown_Online = online;
     Shown_Badge = std::move(badge);
     ++Redraws;
-    Set_Icon(Status_Icon(online, unseen_count));
+    Set_Icon(Status_Icon(online, unread_count));
 }
 
 void TExtTrayIcon::ShowBalloonHint() {

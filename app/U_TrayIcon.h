@@ -101,9 +101,9 @@ public:
     void Withdraw_Notification(T_Balloon_Topic topic);
 
     // Shows the agent's state on the icon: grey while offline, and a badge counting the
-    // notifications the user has not seen yet (none for 0 or less, "99+" beyond 99). The icon is
+    // notifications the user has not read yet (none for 0 or less, "99+" beyond 99). The icon is
     // drawn and handed to the tray only when what it shows changes. Starts online with none.
-    void Set_Status(bool online, int unseen_count);
+    void Set_Status(bool online, int unread_count);
 
     // Whether the desktop has a notification area now, by the checks of T_Tray_Watch.
     static bool Tray_Available();
@@ -127,6 +127,8 @@ public:
 
     // Test seam: how many icons Set_Status has drawn.
     int Icon_Redraws() const { return Redraws; }
+    // Test seam: the badge's text on the icon; empty without a badge.
+    const QString& Badge() const { return Shown_Badge; }
 
 signals:
     // As QSystemTrayIcon's; raised by the icon while there is one.

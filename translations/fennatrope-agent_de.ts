@@ -457,6 +457,10 @@
         <source>Shows only the rows that hold every word typed, in their text or sender; Escape clears it</source>
         <translation>Zeigt nur die Zeilen, die jedes eingegebene Wort im Text oder beim Absender enthalten; Escape leert das Feld</translation>
     </message>
+    <message>
+        <source>Mark all as read</source>
+        <translation>Alle als gelesen markieren</translation>
+    </message>
 </context>
 <context>
     <name>TLogin_Frame</name>
@@ -500,6 +504,13 @@
         <source>Alt+L</source>
         <comment>the key of the Login button</comment>
         <translation>Alt+A</translation>
+    </message>
+</context>
+<context>
+    <name>T_List_Model</name>
+    <message>
+        <source>unread</source>
+        <translation>ungelesen</translation>
     </message>
 </context>
 <context>

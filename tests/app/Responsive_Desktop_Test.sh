@@ -477,7 +477,7 @@ status)
     file_exit
     expect_end "Exit"
 
-    step "two more notifications while the agent is in the tray: a badge, gone once it is shown"
+    step "two more notifications while the agent is in the tray: a badge, gone once marked read"
     restart_site --notifications 5
     start_agent --hidden
     wait_within "the tooltip's new notifications" "$limit" \
@@ -485,6 +485,9 @@ status)
     ! icon_is "$online_icon" || fail "no count on the tray icon"
     tray_click
     wait_within "agent window" "$promptly" has_window
+    tooltip_says "(2 new)" || fail "showing the window cleared the count"
+    focus_agent
+    xdotool key ctrl+shift+r
     wait_within "the icon without its count" "$promptly" icon_is "$online_icon"
     ! tooltip_says "new)" || fail "the tooltip still counts new notifications"
     ;;

@@ -317,8 +317,8 @@ private slots:
         for (QAction* a : Form->TrayPopupMenu->actions())
             if (!a->isSeparator())
                 texts << a->text();
-        QCOMPARE(texts, (QStringList{"Show agent", "Refresh now", "Start at login",
-                                     "Preferences\u2026", "About", "Exit"}));
+        QCOMPARE(texts, (QStringList{"Show agent", "Refresh now", "Mark all as read",
+                                     "Start at login", "Preferences\u2026", "About", "Exit"}));
         QVERIFY(Form->AutostartA1->isCheckable());
         Form->show();
         QCOMPARE(Form->RestoreA1->text(), QString("Hide agent"));
@@ -327,7 +327,7 @@ private slots:
     }
 
     // New notifications while the window is hidden: a count on the icon and a notification that
-    // names the newest; showing the window clears the count.
+    // names the newest; showing the window leaves them unread.
     void hiddenWindowCountsAndAnnouncesTheNewest() {
         Store_User();
         Site->Set_Notifications(
@@ -351,8 +351,8 @@ private slots:
         QVERIFY(Tool_Tip().value(2).endsWith("3 notifications (2 new)"));
         QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 1);
         Form->show();
-        QVERIFY(Tool_Tip().value(2).endsWith("3 notifications"));
-        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 2);
+        QVERIFY(Tool_Tip().value(2).endsWith("3 notifications (2 new)"));
+        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 1);
     }
 };
 
