@@ -5,7 +5,6 @@
 #include "U_Tr.h"
 
 #include <algorithm>
-#include <climits>
 #include <sys/stat.h>
 
 namespace {
@@ -27,12 +26,7 @@ bool Is_Regular_File(const std::string& path) {
 } // namespace
 
 std::string Notifications_File_Path(const std::string& login) {
-    // The user name is typed input: it must not lead the path out of the data folder.
-    if (login.empty() || login == "." || login == ".." ||
-        login.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
-        login.size() + File_Suffix.size() > NAME_MAX)
-        return {};
-    return Data_Folder() + login + std::string(File_Suffix);
+    return User_File_Name(login, File_Suffix);
 }
 
 T_Task<T_Failure_Reason> Write_Notifications_File(std::string path, std::string_view body,

@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-// Data_Folder + login + "_notifications.txt"; empty when login cannot be part of a file name
-// here (empty, "." or "..", holding "/" or NUL, or a file name over NAME_MAX bytes).
+// User_File_Name(login, "_notifications.txt"): empty when login cannot be part of a file name.
 std::string Notifications_File_Path(const std::string& login);
 
 // Replaces the file at path with the body as it came and CR LF, mode 0600: in slices between
