@@ -36,7 +36,8 @@ const char* const Agent_Title = "Fennatrope agent";
 // Kinds of the exchanges in the queue: ticks are not queued twice.
 enum T_Op_Kind : int { op_Sign = 0, op_Tick = 1 };
 
-// The locale's long time format without its time-zone name ("t" outside quotes).
+// The locale's long time format without its time-zone name ("t" outside quotes), and without
+// the brackets some locales put round it (Spanish "H:mm:ss (t)").
 QString Long_Time_Text(const QTime& time) {
     QString format = QLocale::system().timeFormat(QLocale::LongFormat);
     QString out;
@@ -48,6 +49,7 @@ QString Long_Time_Text(const QTime& time) {
             continue;
         out += c;
     }
+    out.remove(QLatin1String("()"));
     return QLocale::system().toString(time, out.simplified());
 }
 

@@ -4,18 +4,18 @@
 #   bench/figures.sh [BUILD_DIR]          (default BUILD_DIR: build)
 #
 # Runs fennatrope-bench, then the measurements on a virtual desktop: responsiveness.sh,
-# footprint.sh and memory.sh. Those three serve the agent's site on 127.0.0.1:8000; with
+# footprint.sh, memory.sh and outside_paint.sh. Those four serve the agent's site on 127.0.0.1:8000; with
 # FIGURES_LOCK=FILE each runs under flock on FILE, so that runs of other programs that need the
 # port wait for it instead of failing. Their progress goes to standard error; the tables (with
 # goal, figure and whether the goal is met) go to standard output. FIGURES_PARTS (default
-# "bench responsiveness footprint memory") chooses the parts. Exit status 1 when a part failed;
+# "bench responsiveness footprint memory paint") chooses the parts. Exit status 1 when a part failed;
 # a goal missed is only shown.
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$here")
 build=$(cd "${1:-$root/build}" && pwd) || exit 2
-parts=${FIGURES_PARTS:-bench responsiveness footprint memory}
+parts=${FIGURES_PARTS:-bench responsiveness footprint memory paint}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -91,9 +91,7 @@ fi
 has_part responsiveness && desktop_part responsiveness.sh
 has_part footprint && desktop_part footprint.sh
 has_part memory && desktop_part memory.sh
-
-# ---- First paint seen from the X server ---------------------------------------------------
-# The outside probe of the first paint (the window mapped and painted, as the X server sees it)
-# belongs here, as a part of its own: a desktop_part with its script, listed in FIGURES_PARTS.
+# The first paint as the X server sees it, beside the painting log's.
+has_part paint && desktop_part outside_paint.sh
 
 exit "$status"

@@ -25,6 +25,8 @@ shots=(
     notification:sni:480x360
     tray:xembed
     balloon_xembed:xembed
+    # A wider screen keeps the centred windows clear of the notifications at the right.
+    languages:xembed:1280x800
 )
 
 die() { echo "$me: $*" >&2; exit 1; }
@@ -59,15 +61,17 @@ save() {
     convert - -strip "PNG8:$docs/$1.png"
     echo "$docs/$1.png"
 }
-# crop NAME X Y W H: the screen's rectangle, as docs/NAME.png
-crop() {
+# grab NAME X Y W H: the screen's rectangle, as a PNG on standard output
+grab() {
     local name=$1 x=$2 y=$3 w=$4 h=$5 full
     ((x < 0)) && { w=$((w + x)); x=0; }
     ((y < 0)) && { h=$((h + y)); y=0; }
     sleep 0.5 # let the last paint reach the screen
     full=$(desktop-session shot "full-$name")
-    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage png:- | save "$name"
+    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage png:-
 }
+# crop NAME X Y W H: the screen's rectangle, as docs/NAME.png
+crop() { grab "$@" | save "$1"; }
 # crop_window NAME CLASS TYPE TITLE [LEFT TOP RIGHT BOTTOM]: the window with a margin around it
 crop_window() {
     local name=$1 id x y w h
@@ -91,10 +95,13 @@ start_site() { # NOTIFICATIONS: the demo site where the debug build looks for it
 }
 stop_site() { kill "$site_pid" && wait "$site_pid" 2>/dev/null || true; }
 # start_agent [OPTION...]: the agent in debug mode with a configuration folder of the session's
-# own; --verbose, so that the steps below can wait for its exchanges with the site.
+# own and the settings of agent_env; --verbose, so that the steps below can wait for its
+# exchanges with the site.
+agent_env=()
 start_agent() {
     mkdir -p "$work/config" && chmod 700 "$work/config"
-    XDG_CONFIG_HOME=$work/config "$agent" Debug --verbose "$@" >>"$work/agent.out" 2>&1 &
+    env "${agent_env[@]}" XDG_CONFIG_HOME="$work/config" "$agent" Debug --verbose "$@" \
+        >>"$work/agent.out" 2>&1 &
     agent_pid=$!
 }
 # SIGTERM ends the agent as Exit does.
@@ -147,9 +154,8 @@ shot_login() {
     crop_main_window login_panel_rejected
 }
 
-# Signed in: docs/main_window.png, docs/file_menu.png, docs/products_feed.png and
-# docs/about_box.png (with a newer version published).
-shot_agent() {
+# The About box announces the next version.
+publish_next_version() {
     local major minor token
     major=$(sed -n 's/^#define FENNATROPE_VERSION_MAJOR //p' "$build/generated/Build_Config.h")
     minor=$(sed -n 's/^#define FENNATROPE_VERSION_MINOR //p' "$build/generated/Build_Config.h")
@@ -157,6 +163,12 @@ shot_agent() {
     # In debug mode the agent reads its version file next to the program.
     printf '<AGENT_VERSION><MAJOR>%s</MAJOR><MINOR>%s</MINOR><VALIDATE_XML>%s</VALIDATE_XML></AGENT_VERSION>\n' \
         "$major" $((minor + 1)) "$token" >"$build/app/agentversion.xml"
+}
+
+# Signed in: docs/main_window.png, docs/file_menu.png, docs/products_feed.png and
+# docs/about_box.png (with a newer version published).
+shot_agent() {
+    publish_next_version
     start_signed_in
     crop_main_window main_window
 
@@ -248,6 +260,109 @@ shot_balloon_xembed() {
     # Down to the bottom of the screen, where the tray holds the icon.
     bottom=$(xwininfo -root | awk '/Height:/ { print $2 }')
     crop balloon_xembed $((x - 40)) $((y - 10)) $((w + 50 + 30)) $((bottom - y + 10))
+}
+
+# tray_menu: "X Y W H" of the XEmbed tray icon's menu while the main window shows
+tray_menu() {
+    desktop-session windows fennatrope-agent | awk '
+        $6 == "NORMAL" && $5 > 40 && !index($0, "Fennatrope agent") { print $2, $3, $4, $5; f = 1; exit }
+        END { exit !f }'
+}
+# menu_moved X: the open drop-down menu is no longer the one at X
+menu_moved() {
+    local mx
+    read -r _ mx _ <<<"$(window fennatrope-agent DROPDOWN_MENU)"
+    [[ -n $mx && $mx != "$1" ]]
+}
+
+# Each language of translations/ (LANGUAGES="fr es" picks some), in one picture each,
+# docs/languages/LANGUAGE.png: the window signed in, on each tab; the window after a refused
+# sign-in, the File and Help menus and the tray menu; the Preferences dialog and the About box (a
+# newer version published).
+shot_languages() {
+    local language languages x y w h mx my mw mh cx cy parts
+    languages=${LANGUAGES:-}
+    if [[ -z $languages ]]; then
+        for language in "$root"/translations/fennatrope-agent_*.ts; do
+            language=${language##*_}
+            languages+=" ${language%.ts}"
+        done
+    fi
+    publish_next_version
+    mkdir -p "$docs/languages"
+    for language in $languages; do
+        parts=$work/$language
+        mkdir -p "$parts"
+        rm -rf "$work/config"
+        : >"$work/agent.out"
+        # The locale's own times and dates beside its texts; for the agent alone, as this
+        # system may lack the locale.
+        agent_env=(LANGUAGE="$language" LC_ALL="${language}_${language^^}.UTF-8")
+        start_site 6
+        start_agent
+        wait_for "agent window" has_window fennatrope-agent NORMAL "Fennatrope agent"
+        wait_for "first refresh" logged_more 'feed/: status' 0
+        sign_in bob secret
+        wait_for "refused sign-in" logged_more 'get_api_ver/?format=json: status' 0
+        read -r _ x y w h <<<"$(window fennatrope-agent NORMAL "Fennatrope agent")"
+        grab "$language-login" $((x - 4)) $((y - 30)) $((w + 8)) $((h + 34)) >"$parts/login.png"
+        stop_agent
+        start_agent
+        sign_in demo demo
+        wait_for "sign-in" stored 'Message 6'
+        # The news of the sign-in shows at the screen's right, clear of the centred windows.
+        grab "$language-window" $((x - 4)) $((y - 30)) $((w + 8)) $((h + 34)) >"$parts/window.png"
+
+        xdotool key ctrl+Tab
+        grab "$language-products" $((x - 4)) $((y - 30)) $((w + 8)) $((h + 34)) \
+            >"$parts/products.png"
+
+        # The File menu down to its last item, then the Help menu beside it, each with the menu
+        # bar above it.
+        xdotool mousemove $((x + 20)) $((y + 10)) click 1
+        wait_for "File menu" has_window fennatrope-agent DROPDOWN_MENU
+        read -r _ mx my mw mh <<<"$(window fennatrope-agent DROPDOWN_MENU)"
+        grab "$language-file" $((x - 4)) $((y - 4)) $((mx + mw + 8 - x)) $((my + mh + 12 - y)) \
+            >"$parts/file.png"
+        xdotool key Right
+        wait_for "Help menu" menu_moved "$mx"
+        read -r _ mx my mw mh <<<"$(window fennatrope-agent DROPDOWN_MENU)"
+        grab "$language-help" $((x - 4)) $((y - 4)) $((mx + mw + 8 - x)) $((my + mh + 12 - y)) \
+            >"$parts/help.png"
+        # Its one item: About.
+        xdotool key Return
+        wait_for "About box" has_window fennatrope-agent DIALOG
+        read -r _ mx my mw mh <<<"$(window fennatrope-agent DIALOG)"
+        grab "$language-about" $((mx - 4)) $((my - 30)) $((mw + 8)) $((mh + 34)) >"$parts/about.png"
+        xdotool key Escape
+        wait_for "About box closed" has_no_window fennatrope-agent DIALOG
+
+        xdotool key ctrl+comma
+        wait_for "Preferences" has_window fennatrope-agent DIALOG
+        read -r _ mx my mw mh <<<"$(window fennatrope-agent DIALOG)"
+        grab "$language-preferences" $((mx - 4)) $((my - 30)) $((mw + 8)) $((mh + 34)) \
+            >"$parts/preferences.png"
+        xdotool key Escape
+        wait_for "Preferences closed" has_no_window fennatrope-agent DIALOG
+
+        read -r cx cy <<<"$(desktop-session tray-icon fennatrope-agent)"
+        xdotool mousemove "$cx" "$cy" click 3
+        wait_for "tray menu" tray_menu
+        read -r mx my mw mh <<<"$(tray_menu)"
+        grab "$language-tray" $((mx - 8)) $((my - 8)) $((mw + 16)) $((mh + 16)) >"$parts/tray.png"
+        xdotool key Escape
+        stop_agent
+        stop_site
+
+        (
+            cd "$parts"
+            convert -background '#d6d6d6' -bordercolor '#d6d6d6' -gravity northwest \
+                \( window.png products.png -border 6 +append \) \
+                \( login.png \( file.png help.png -border 6 -append \) tray.png -border 6 +append \) \
+                \( preferences.png about.png -border 6 +append \) \
+                -append png:-
+        ) | save "languages/$language"
+    done
 }
 
 if [[ ${1:-} == --inside ]]; then

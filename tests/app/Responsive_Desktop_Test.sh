@@ -324,8 +324,10 @@ silent)
     step "with a silent site the window is visible at once, the first tick still waiting"
     silence_site
     start_agent
+    # The window comes first and the tick asks after its first paint, so the request may not
+    # be out yet when the window is: a silent site answers nothing either way.
     wait_within "agent window" "$promptly" has_window
-    request_in_flight || fail "the window showed only after the site answered"
+    wait_within "the first tick's request" "$limit" request_in_flight
     desktop-session shot responsive_silent_start >/dev/null 2>&1 || true
     # The window shows the stored user and list: so does the tooltip.
     wait_within "the stored user's tooltip" "$promptly" \

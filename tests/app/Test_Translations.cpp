@@ -1,6 +1,7 @@
-// The program in German, offscreen against the test site: the main window, the login panel and
-// the About box show German captions, texts made in the layers without Qt arrive in German, and
-// no text the user sees is left in English.
+// The program in each of its languages, offscreen against the test site: the main window, the
+// login panel and the About box show German captions, texts made in the layers without Qt arrive
+// in German, and in every language no text the user sees is left in English or cut off, every
+// window keeps one key to each Alt+letter and every translation keeps its marks.
 
 #include "U_About.h"
 #include "U_Ini.h"
@@ -8,6 +9,7 @@
 #include "U_Main.h"
 #include "U_Msg_Box.h"
 #include "U_Online_Mode.h"
+#include "U_Preferences.h"
 #include "U_Translations.h"
 #include "U_URLs.h"
 #include "U_Ver.h"
@@ -18,16 +20,24 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -90,13 +100,149 @@ T_Texts Texts_Of(QWidget* top) {
     return texts;
 }
 
-// Texts that read the same in German, or hold no words at all: addresses, numbers, the
-// product's name, "OK" and "Version".
-bool Same_In_German(QString text) {
+// The languages built into the program ("de", "fr", ...), as lrelease names its files.
+QStringList Built_In_Languages() {
+    QStringList languages;
+    for (const QString& file :
+         QDir(QStringLiteral(":/i18n")).entryList({QStringLiteral("fennatrope-agent_*.qm")}))
+        languages << file.section(u'_', 1).section(u'.', 0, 0);
+    return languages;
+}
+
+struct T_Message {
+    QString Source;
+    QString Translation;
+};
+
+// The messages of a .ts file; a carriage return (lupdate's <byte> element) is left out.
+QList<T_Message> Messages_Of(const QString& language) {
+    QFile file(QStringLiteral(FENNATROPE_TS_FOLDER "/fennatrope-agent_%1.ts").arg(language));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<T_Message> messages;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"message")
+            messages.append(T_Message{});
+        else if (xml.name() == u"source" && !messages.isEmpty())
+            messages.last().Source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (xml.name() == u"translation" && !messages.isEmpty())
+            messages.last().Translation =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return messages;
+}
+
+// The words a translation keeps as they are in English ("OK", "Version", "Notifications").
+QStringList Words_Kept(const QString& language) {
+    QStringList words;
+    for (const T_Message& m : Messages_Of(language))
+        if (m.Translation == m.Source)
+            words << QString(m.Source).remove(u'&').split(
+                QRegularExpression(QStringLiteral("\\P{L}+")), Qt::SkipEmptyParts);
+    words.removeDuplicates();
+    return words;
+}
+
+// Texts that read the same in the language, or hold no words at all: addresses, numbers, the
+// product's name and the words its translation keeps.
+bool Same_In(const QStringList& kept, QString text) {
     text.remove(QRegularExpression(QStringLiteral("\\S+://\\S*")));
-    for (const char* same : {"Fennatrope agent", "OK", "Version"})
-        text.remove(QLatin1String(same));
+    text.remove(QLatin1String("Fennatrope agent"));
+    for (const QString& word : kept)
+        text.remove(QRegularExpression("\\b" + QRegularExpression::escape(word) + "\\b"));
     return !text.contains(QRegularExpression(QStringLiteral("\\p{L}")));
+}
+
+// The mnemonic marks of a text ("&&" is a plain "&") and its %1 to %99, in order.
+QStringList Marks_Of(QString text) {
+    text.remove(QLatin1String("&&"));
+    QStringList marks;
+    for (qsizetype i = 0; (i = text.indexOf(u'&', i)) >= 0; ++i)
+        marks << QStringLiteral("&");
+    auto places = QRegularExpression(QStringLiteral("%\\d{1,2}")).globalMatch(text);
+    QStringList numbers;
+    while (places.hasNext())
+        numbers << places.next().captured();
+    numbers.sort();
+    return marks + numbers;
+}
+
+// The Alt+letter keys that two places of a window or menu share: the menu bar's menus or the
+// menu's items, the buddies of labels, group boxes and buttons (a button without a mark by its
+// shortcut, whose letter must be in its text). Hidden widgets take no keys.
+QStringList Key_Clashes(QWidget* top) {
+    QMap<QKeySequence, QString> keys;
+    QStringList clashes;
+    auto take = [&](const QKeySequence& key, const QString& text) {
+        if (key.isEmpty())
+            return;
+        if (keys.contains(key))
+            clashes << key.toString() + ": " + keys.value(key) + " | " + text;
+        keys.insert(key, text);
+    };
+    QList<QAction*> items;
+    if (auto* window = qobject_cast<QMainWindow*>(top))
+        items = window->menuBar()->actions();
+    else if (auto* menu = qobject_cast<QMenu*>(top))
+        items = menu->actions();
+    for (QAction* item : items)
+        take(QKeySequence::mnemonic(item->text()), item->text());
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            take(QKeySequence::mnemonic(label->text()), label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            take(QKeySequence::mnemonic(group->title()), group->title());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (key.isEmpty() && !button->shortcut().isEmpty()) {
+                key = button->shortcut();
+                const QString letter = key.toString(QKeySequence::PortableText).section(u'+', -1);
+                if (!button->text().contains(letter, Qt::CaseInsensitive))
+                    clashes << key.toString() + " is not in " + button->text();
+            }
+            take(key, button->text());
+        }
+    }
+    return clashes;
+}
+
+// The widgets of top whose text is cut off: shorter than their text, a wrapped label lower, or
+// reaching out of their parent (the About box places its widgets by hand).
+QStringList Cut_Off(QWidget* top) {
+    QStringList cut;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(top) || qobject_cast<QMenu*>(w))
+            continue;
+        const QString at =
+            w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+        auto* label = qobject_cast<QLabel*>(w);
+        const bool wraps = label && label->wordWrap();
+        const bool has_text = (label && !label->text().isEmpty()) ||
+                              qobject_cast<QAbstractButton*>(w) || qobject_cast<QGroupBox*>(w);
+        // A push button's least width may be the style's (80 pixels), more than its text
+        // needs: then the text with the button's margins and frame is what must fit.
+        int needs = w->minimumSizeHint().width();
+        if (auto* button = qobject_cast<QPushButton*>(w))
+            needs = std::min(
+                needs, button->fontMetrics().horizontalAdvance(button->text().remove(u'&')) +
+                           2 * (w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) +
+                                w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w)));
+        if (has_text && !wraps && w->width() < needs)
+            cut << at + ": narrower than its text";
+        if (wraps && w->height() < label->heightForWidth(w->width()))
+            cut << at + ": lower than its lines";
+        if (auto* tabs = qobject_cast<QTabBar*>(w);
+            tabs && tabs->width() < tabs->sizeHint().width())
+            cut << at + ": a tab's title shortened";
+        if (has_text && w->parentWidget() && !w->parentWidget()->rect().contains(w->geometry()))
+            cut << at + ": out of its parent";
+    }
+    return cut;
 }
 
 // Clock times and counts differ from one run to the next.
@@ -170,20 +316,48 @@ private slots:
 
     void onlyLanguagesWithATranslationLoad_data() {
         QTest::addColumn<QLocale>("locale");
-        QTest::addColumn<bool>("loaded");
-        QTest::newRow("de_DE") << German() << true;
-        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << true;
-        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
-        QTest::newRow("C") << QLocale::c() << false;
+        QTest::addColumn<QString>("about"); // "About" in the language; empty: none loaded
+        QTest::newRow("de_DE") << German() << "Über";
+        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << "Über";
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << "À propos";
+        QTest::newRow("fr_CA") << QLocale(QLocale::French, QLocale::Canada) << "À propos";
+        QTest::newRow("es_ES") << QLocale(QLocale::Spanish, QLocale::Spain) << "Acerca de";
+        QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico) << "Acerca de";
+        QTest::newRow("it_IT") << QLocale(QLocale::Italian, QLocale::Italy) << "Informazioni";
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "";
+        QTest::newRow("nl_NL") << QLocale(QLocale::Dutch, QLocale::Netherlands) << "";
+        QTest::newRow("C") << QLocale::c() << "";
     }
     void onlyLanguagesWithATranslationLoad() {
         QFETCH(QLocale, locale);
-        QFETCH(bool, loaded);
-        QCOMPARE(Install_Translations(locale), loaded);
+        QFETCH(QString, about);
+        QCOMPARE(Install_Translations(locale), !about.isEmpty());
         QCOMPARE(QCoreApplication::translate("TAboutBox", "About"),
-                 QString(loaded ? "Über" : "About"));
+                 about.isEmpty() ? QString("About") : about);
         Remove_Translations();
         QCOMPARE(QCoreApplication::translate("TAboutBox", "About"), QString("About"));
+    }
+
+    // Each .ts file is built in, and each translation keeps the mark of its Alt+key where the
+    // English text has one (one, not two) and every %1 of it.
+    void everyFileIsBuiltInAndKeepsItsMarks_data() {
+        QTest::addColumn<QString>("language");
+        for (const QString& file : QDir(QStringLiteral(FENNATROPE_TS_FOLDER))
+                                       .entryList({QStringLiteral("fennatrope-agent_*.ts")})) {
+            const QString language = file.section(u'_', 1).section(u'.', 0, 0);
+            QTest::newRow(qPrintable(language)) << language;
+        }
+    }
+    void everyFileIsBuiltInAndKeepsItsMarks() {
+        QFETCH(QString, language);
+        QVERIFY(Built_In_Languages().contains(language));
+        const QList<T_Message> messages = Messages_Of(language);
+        QVERIFY(messages.size() > 100);
+        QStringList differ;
+        for (const T_Message& m : messages)
+            if (Marks_Of(m.Translation) != Marks_Of(m.Source))
+                differ << m.Source + " -> " + m.Translation;
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(u'\n')));
     }
 
     void mainWindowInGerman() {
@@ -264,28 +438,76 @@ private slots:
         QCOMPARE(box.button(QMessageBox::Yes)->text(), QString("&Ja"));
     }
 
-    // The same scene in English and in German: every text of the English one that has words
-    // in it reads differently in German, so none was left out of the translation.
+    // The same scene in English and in each language: every text of the English one that has
+    // words in it reads differently in the language, so none was left out of the translation.
     void noTextEscapesTranslation_data() {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<int>("scene");
-        QTest::newRow("signed in") << int(sc_Signed_In);
-        QTest::newRow("login rejected") << int(sc_Rejected);
-        QTest::newRow("About, newer version") << int(sc_About_Newer);
-        QTest::newRow("About, up to date") << int(sc_About_Same);
+        for (const QString& language : Built_In_Languages()) {
+            auto row = [&](const char* name, T_Scene scene) {
+                QTest::addRow("%s, %s", qPrintable(language), name) << language << int(scene);
+            };
+            row("signed in", sc_Signed_In);
+            row("login rejected", sc_Rejected);
+            row("About, newer version", sc_About_Newer);
+            row("About, up to date", sc_About_Same);
+        }
     }
     void noTextEscapesTranslation() {
+        QFETCH(QString, language);
         QFETCH(int, scene);
+        const QStringList kept = Words_Kept(language);
         const T_Texts english = Texts_Of_Scene(T_Scene(scene));
-        QVERIFY(Install_Translations(German()));
-        const T_Texts german = Texts_Of_Scene(T_Scene(scene));
-        QCOMPARE(german.keys(), english.keys());
+        QVERIFY(Install_Translations(QLocale(language)));
+        const T_Texts translated = Texts_Of_Scene(T_Scene(scene));
+        QCOMPARE(translated.keys(), english.keys());
         QStringList escaped;
         for (auto it = english.cbegin(); it != english.cend(); ++it)
-            if (!Same_In_German(it.value()) &&
-                Without_Digits(german.value(it.key())) == Without_Digits(it.value()))
+            if (!Same_In(kept, it.value()) &&
+                Without_Digits(translated.value(it.key())) == Without_Digits(it.value()))
                 escaped << it.key() + ": " + it.value();
         QVERIFY2(escaped.isEmpty(), qPrintable(escaped.join(u'\n')));
         QVERIFY(english.size() > 5);
+    }
+
+    // In English and in each language, the main window (its menu bar and login panel), its
+    // menus and the Preferences dialog give each Alt+letter to one place only, and every text of
+    // the window, signed in and not, the dialog and the About box shows whole.
+    void keysAndTextsFitEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QString();
+        for (const QString& language : Built_In_Languages())
+            QTest::newRow(qPrintable(language)) << language;
+    }
+    void keysAndTextsFitEachLanguage() {
+        QFETCH(QString, language);
+        if (!language.isEmpty())
+            QVERIFY(Install_Translations(QLocale(language)));
+        QStringList faults;
+        auto check = [&faults](QWidget* top, const QString& name) {
+            top->show();
+            QVERIFY(QTest::qWaitForWindowExposed(top));
+            for (const QString& fault : Key_Clashes(top) + Cut_Off(top))
+                faults << name + ": " + fault;
+        };
+
+        Store_User("wrong");
+        check(Create(), "window, sign-in refused");
+        QVERIFY(Form->Login_Frame1->Wrong_Login_L->isVisible());
+        for (QMenu* menu : Form->findChildren<QMenu*>())
+            for (const QString& fault : Key_Clashes(menu))
+                faults << menu->objectName() + ": " + fault;
+        Form.reset();
+        Online_Mode = T_Online_Mode{};
+        Store_User(Anna_Password);
+        check(Create(), "window, signed in");
+
+        QAction autostart, keyring;
+        T_Preferences_Dialog preferences(&autostart, &keyring);
+        check(&preferences, "Preferences");
+        for (const char* minor : {"4", "3"})
+            check(About(minor), QString("About, published 1.") + minor);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 };
 
