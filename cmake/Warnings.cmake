@@ -1,6 +1,9 @@
-# Applied to every target of the project through fennatrope_target().
+# Applied to every target of the project through fennatrope_target(). -Wshadow because a local
+# that hides a member or a captured name reads as the one it hides; -Wsuggest-override so that
+# every override says so, and one whose base changes stops compiling instead of becoming a new
+# function unnoticed.
 function(fennatrope_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wsuggest-override)
     if(FENNATROPE_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
