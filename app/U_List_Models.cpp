@@ -101,7 +101,8 @@ struct T_List_Model::T_Keys {
     explicit T_Keys(std::size_t columns) : Ranks(columns) {}
     std::size_t Count = 0;
     bool Dates_Ready = false;
-    // Each record's instant, from the date column; No_Instant for a text that is no date.
+    // Each record's instant, from the date column, once the list has been sorted by date;
+    // No_Instant for a text that is no date.
     std::vector<std::int64_t> Instants;
     // Per text column, each record's place in the collation order (equal texts share one);
     // empty until the list is sorted by the column.
@@ -151,7 +152,9 @@ QVariant T_List_Model::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         if (Columns[static_cast<std::size_t>(column)].Kind == ck_Date) {
-            const std::int64_t instant = Shown_Keys->Instants[record];
+            const std::int64_t instant = Shown_Keys->Dates_Ready
+                                             ? Shown_Keys->Instants[record]
+                                             : Instant_Of(Shown_Text(record, column), Zone);
             if (instant != No_Instant)
                 return Date_Style.Text(instant, Today, Zone);
         }
@@ -233,7 +236,9 @@ void T_List_Model::Set_Today(const QDate& today) {
 }
 
 void T_List_Model::Unread_Changed() {
-    if (!Rows.Records.empty())
+    // A new list on its way is shown by a reset, which paints every row anyway; the view's
+    // answer to a change of every row costs a look at each of them.
+    if (Latest_Shown && !Rows.Records.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::FontRole, Qt::AccessibleDescriptionRole});
 }
@@ -293,8 +298,11 @@ T_Task<> T_List_Model::Work_Out(std::shared_ptr<T_Keys> keys, bool new_list) {
     const Qt::SortOrder order = Sort_Order;
     const QStringList words = Filter_Words;
 
-    if (!keys->Dates_Ready) {
-        keys->Count = count;
+    keys->Count = count;
+    // Every instant is needed only to sort by date; the rows shown work theirs out as they are
+    // painted.
+    const bool by_date = column >= 0 && Columns[static_cast<std::size_t>(column)].Kind == ck_Date;
+    if (by_date && !keys->Dates_Ready) {
         std::vector<std::int64_t> instants(count, No_Instant);
         const auto date = std::find_if(Columns.begin(), Columns.end(),
                                        [](const T_Column& c) { return c.Kind == ck_Date; });

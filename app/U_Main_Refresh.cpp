@@ -312,9 +312,12 @@ void TFennatropeAgentMain_Form::Tell_Store_Failure() {
 void TFennatropeAgentMain_Form::Show_Notifications(
     std::shared_ptr<const T_Notification_Array> records) {
     Release_Later(Notifications_Model->Records());
-    if (records)
-        Take_Notifications_Read(*records);
+    // The list first: while its rows are worked out, the old rows need no repaint for marks
+    // that the new rows bring anyway.
+    const T_Notification_Array* list = records.get();
     Notifications_Model->Set_Records(std::move(records));
+    if (list)
+        Take_Notifications_Read(*list);
 }
 
 void TFennatropeAgentMain_Form::Release_Later(std::shared_ptr<const void> list) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Every figure of the README's Performance section, from one run, in the README's table form:
+# Every figure of docs/PERFORMANCE.md, from one run, in its table form:
 #
 #   bench/figures.sh [BUILD_DIR]          (default BUILD_DIR: build)
 #
@@ -70,6 +70,8 @@ HEAD
             what["fnv1a_hash"] = "`FNV1a_Hash` %s (floor: bare xor-multiply chain)"
             what["notifications_parse"] = "notifications parse, %s (floor: RapidJSON into its Document)"
             what["feed_parse"] = "feed parse, %s (floor: pugixml loading the text)"
+            what["read_marks_take"] = "a new feed of %s products measured against what was read (floor: each link and date hashed, the keys sorted)"
+            what["read_marks_save"] = "what was read of %s notifications written to its file (floor: the same bytes written, flushed and renamed)"
             what["list_rebuild_10000"] = "notification list rebuilt with 10,000 rows, painted offscreen (floor: `QTreeWidget` filled row by row)"
         }
         {

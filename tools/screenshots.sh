@@ -56,9 +56,10 @@ has_window() { window "$@" >/dev/null; }
 has_no_window() { ! window "$@" >/dev/null; }
 # save NAME: writes the picture on standard input to docs/NAME.png. A screenshot's few hundred
 # colours fit a palette, which makes the file a fifth as big; the metadata would only make every
-# run differ.
+# run differ. A palette picture gains nothing from PNG's row filters, and zlib's strongest level
+# takes a few percent more off (-quality 90: level 9, no filter).
 save() {
-    convert - -strip "PNG8:$docs/$1.png"
+    convert - -strip -quality 90 "PNG8:$docs/$1.png"
     echo "$docs/$1.png"
 }
 # grab NAME X Y W H: the screen's rectangle, as a PNG on standard output
@@ -129,13 +130,14 @@ start_signed_in() {
     sign_in demo demo
     wait_for "sign-in" stored 'Message 6'
 }
-# Ends the signed-in agent and starts it again in the tray (--hidden) while two more
-# notifications wait on the site: "New notification!" with a body, and a badge on the tray icon.
+# restart_with_news [OPTION...]: ends the signed-in agent and starts it again while two more
+# notifications wait on the site: "New notification!" with a body, a badge on the tray icon and
+# two unread rows.
 restart_with_news() {
     stop_agent
     stop_site
     start_site 8
-    start_agent --hidden
+    start_agent "$@"
     wait_for "the new notifications" stored 'Message 8'
 }
 
@@ -165,16 +167,20 @@ publish_next_version() {
         "$major" $((minor + 1)) "$token" >"$build/app/agentversion.xml"
 }
 
-# Signed in: docs/main_window.png, docs/file_menu.png, docs/products_feed.png and
+# Signed in: docs/main_window.png (two notifications unread), docs/file_menu.png,
+# docs/products_feed.png, docs/filter.png (the products filtered), docs/preferences.png and
 # docs/about_box.png (with a newer version published).
 shot_agent() {
     publish_next_version
     start_signed_in
+    # What was listed at the first sign-in counts as read: the news of a second start is not.
+    restart_with_news
     crop_main_window main_window
 
     # The File menu, down to its last item.
     local id x y w h mx my mw mh
     read -r id x y w h <<<"$(window fennatrope-agent NORMAL "Fennatrope agent")"
+    xdotool windowactivate --sync "$id"
     xdotool key alt+f
     wait_for "File menu" has_window fennatrope-agent DROPDOWN_MENU
     read -r _ mx my mw mh <<<"$(window fennatrope-agent DROPDOWN_MENU)"
@@ -186,6 +192,19 @@ shot_agent() {
 
     xdotool key ctrl+Tab
     crop_main_window products_feed
+    # "product 1" keeps products 1 and 10 to 12: the count beside the filter reads "4 of 12".
+    xdotool key ctrl+f
+    xdotool type --delay 30 "product 1"
+    crop_main_window filter
+    xdotool key Escape
+
+    xdotool key ctrl+comma
+    wait_for "Preferences" has_window fennatrope-agent DIALOG Preferences
+    crop_window preferences fennatrope-agent DIALOG Preferences 4 30 4 4
+    xdotool key Escape
+    wait_for "Preferences closed" has_no_window fennatrope-agent DIALOG Preferences
+
+    xdotool windowactivate --sync "$id"
     xdotool key --delay 200 alt+h Return
     wait_for "About box" has_window fennatrope-agent DIALOG About
     crop_window about_box fennatrope-agent DIALOG About 4 30 4 4
@@ -196,7 +215,7 @@ shot_agent() {
 # docs/notification_body.png, the top strip of the screen.
 shot_notification() {
     start_signed_in
-    restart_with_news
+    restart_with_news --hidden
     wait_for "notification" has_window . NOTIFICATION
     local x y w h
     read -r _ x y w h <<<"$(window . NOTIFICATION)"
@@ -221,7 +240,7 @@ shot_tray() {
     start_signed_in
     read -r cx cy <<<"$(desktop-session tray-icon fennatrope-agent)"
     tray_icon icon_online "$cx" "$cy"
-    restart_with_news
+    restart_with_news --hidden
     read -r cx cy <<<"$(desktop-session tray-icon fennatrope-agent)"
     tray_icon icon_badge "$cx" "$cy"
 

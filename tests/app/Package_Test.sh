@@ -32,7 +32,7 @@ dpkg-checkbuilddeps -d "$depends" "$work/control" ||
     fail "the dependencies are not met on this Debian 12 system"
 
 step "lintian: no error and no warning"
-# Infos are allowed: see the README for the ones that remain.
+# Infos are allowed: see docs/PACKAGING.md for the ones that remain.
 lint=0
 lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 || lint=$?
 grep -v 'running with root privileges' "$work/lintian.log" || true
