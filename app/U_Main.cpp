@@ -46,16 +46,6 @@ void Warn(QWidget* parent, const QString& text) {
 
 } // namespace
 
-bool Is_Web_Address(const std::string& text) {
-    if (text.empty())
-        return false;
-    QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return false;
-    QString scheme = url.scheme();
-    return scheme == u"http" || scheme == u"https";
-}
-
 TFennatropeAgentMain_Form::TFennatropeAgentMain_Form(const std::vector<std::string>& arguments,
                                                      QWidget* parent)
     : QMainWindow(parent) {

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "U_API_Wrapper.h"
+#include "U_Id_Sets.h"
 #include "U_News.h"
 #include "U_Op_Queue.h"
 #include "U_RSSReader.h"
 #include "U_Read_Marks.h"
 #include "U_TrayIcon.h"
+#include "U_Web_Address.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -334,14 +336,3 @@ private:
     // Why the agent is offline, from the step that found it so.
     T_Failure_Reason Offline_Reason;
 };
-
-// The URL rule of both lists: only an absolute http or https address is ever opened.
-bool Is_Web_Address(const std::string& text);
-
-// The ids of a list as a sorted set: one block for a hundred thousand ids, where a hash set
-// would allocate one node each.
-std::vector<std::int32_t> Sorted_Ids(const T_Notification_Array& list);
-bool Has_Id(const std::vector<std::int32_t>& sorted_ids, std::int32_t id);
-// The ids of the first set that the second lacks, in one pass over both.
-std::vector<std::int32_t> Ids_Not_In(const std::vector<std::int32_t>& sorted_ids,
-                                     const std::vector<std::int32_t>& sorted_known);

@@ -5,6 +5,7 @@
 #include "U_Notifications_Proxy.h"
 #include "U_Shell.h"
 #include "U_Tray_Watch.h"
+#include "U_Web_Address.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -63,15 +64,6 @@ QString Notification_Icon(TExtTrayIcon::TBalloonFlags flags) {
         break;
     }
     return {};
-}
-
-// The page of an Open action: only absolute web addresses, as the lists open them.
-QString Web_Page(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    if (text.isEmpty() || !url.isValid() || url.isRelative() || url.host().isEmpty())
-        return {};
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https") ? text : QString();
 }
 
 std::size_t Index_Of(TExtTrayIcon::T_Balloon_Topic topic) {
@@ -236,7 +228,9 @@ void TExtTrayIcon::ShowBalloonHint(const QString& title, const QString& hint, TB
 void TExtTrayIcon::Show_Notification(const QString& summary, const QString& body,
                                      TBalloonFlags kind, const QString& open_url,
                                      T_Balloon_Topic topic) {
-    const T_Balloon balloon{App_Name, summary, kind, body, Web_Page(open_url), topic};
+    // Only an address the lists would open becomes the Open action.
+    const QString page = Is_Web_Address(open_url.toStdString()) ? open_url : QString();
+    const T_Balloon balloon{App_Name, summary, kind, body, page, topic};
     Last = balloon;
     emit BalloonShown(balloon);
     const T_Post post{summary, body, kind, balloon.Open_Url, topic, std::max(Balloon_Stay_Ms, 0)};

@@ -1,6 +1,9 @@
-# Applied to every target of the project through fennatrope_target().
+# Applied to every target of the project through fennatrope_target(). -Wshadow because a local
+# that hides a member or a captured name reads as the one it hides; -Wsuggest-override so that
+# every override says so, and one whose base changes stops compiling instead of becoming a new
+# function unnoticed.
 function(fennatrope_target target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wsuggest-override)
     if(FENNATROPE_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
@@ -24,3 +27,12 @@ if(FENNATROPE_FUZZ)
                         -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/ubsan_ignore.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
+
+# For the targets that use Qt: no silent conversion from a char array to a QString or from a
+# QString to a QUrl, and none of the API Qt had deprecated by 6.4, the oldest Qt the agent builds
+# on. Qt 6.4 reads the older name of the last one, later ones the newer.
+function(fennatrope_qt_strict target)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_URL_CAST_FROM_STRING
+                               QT_DISABLE_DEPRECATED_UP_TO=0x060400
+                               QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+endfunction()

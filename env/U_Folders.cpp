@@ -71,6 +71,14 @@ const std::string& Data_Folder() {
     return Data_Folder_Value;
 }
 
+std::string User_File_Name(const std::string& login, std::string_view suffix) {
+    if (login.empty() || login == "." || login == ".." ||
+        login.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
+        login.size() + suffix.size() > NAME_MAX)
+        return {};
+    return Data_Folder_Value + login + std::string(suffix);
+}
+
 std::string Special_Folder() {
     return User_Folder("XDG_CONFIG_HOME", "/.config");
 }

@@ -16,6 +16,11 @@
 const std::string& Program_Folder();
 const std::string& Data_Folder();
 
+// Data_Folder + login + suffix, a file of that user's own; empty when login cannot be part of a
+// file name here (empty, "." or "..", holding "/" or NUL, or a name over NAME_MAX bytes). The
+// login is typed input: it never leads the path out of the data folder.
+std::string User_File_Name(const std::string& login, std::string_view suffix);
+
 // The user's configuration folder, without a trailing "/": $XDG_CONFIG_HOME, else
 // $HOME/.config (the home folder from the password database when HOME is unset); empty when
 // none of them can be determined.

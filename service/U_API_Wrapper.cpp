@@ -1,35 +1,23 @@
 #include "U_API_Wrapper.h"
 
-#include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Log.h"
+#include "U_Notification_Store.h"
 #include "U_PW.h"
 #include "U_Tr.h"
 #include "U_URLs.h"
 
-#include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <sys/stat.h>
 
 namespace {
 
 // The one web API version this client speaks.
 constexpr std::int32_t Local_API_Version = 1;
 
-constexpr std::string_view File_Suffix = "_notifications.txt";
-
 // The work on a changed reply goes in steps of this many elements or bytes, each well under a
 // millisecond; between two steps the slice may give the event loop its turn.
 constexpr std::size_t Elements_Per_Step = 64;
 constexpr std::size_t Bytes_Per_Step = 256 * 1024;
-// Freeing a file costs about 3 ms a call whatever the size, then little per byte.
-constexpr std::size_t Release_Per_Step = 4 * 1024 * 1024;
-
-bool Is_Regular_File(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // FNV1a_Hash of a reply, in steps between which the slice may give the loop its turn.
 T_Task<std::uint32_t> Hash_In_Slices(std::string_view body, T_Slicer& slicer) {
@@ -134,12 +122,7 @@ void TAPI_Wrapper_DataModule::Clear_Notifications() {
 }
 
 std::string TAPI_Wrapper_DataModule::Notifications_File_Name() const {
-    // The user name is typed input: it must not lead the path out of the data folder.
-    if (Login.empty() || Login == "." || Login == ".." ||
-        Login.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
-        Login.size() + File_Suffix.size() > NAME_MAX)
-        return {};
-    return Data_Folder() + Login + std::string(File_Suffix);
+    return Notifications_File_Path(Login);
 }
 
 void TAPI_Wrapper_DataModule::Set_Wait_Function(std::function<void()> wait) {
@@ -232,34 +215,15 @@ T_Task<> TAPI_Wrapper_DataModule::Parse_Notifications(std::string_view body, T_S
     Notifications = std::make_shared<const T_Notification_Array>(std::move(*list));
 }
 
-T_Task<T_Failure_Reason> TAPI_Wrapper_DataModule::Write_Notifications_File(std::string_view body,
-                                                                           T_Slicer& slicer) {
+T_Task<T_Failure_Reason> TAPI_Wrapper_DataModule::Store_Reply(std::string_view body,
+                                                              T_Slicer& slicer) {
     std::string path = Notifications_File_Name();
     if (path.empty())
         co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0,
                                    "the user name cannot be part of a file name"};
-    T_Atomic_Write file(path, 0600);
-    // The reply as it came, then the line end: never a copy of a reply that may be megabytes.
-    while (!body.empty() && file.Ok()) {
-        const std::size_t n = std::min(body.size(), Bytes_Per_Step);
-        file.Write(body.substr(0, n));
-        body.remove_prefix(n);
-        T_Slicer::T_Pause pause = slicer.Pause();
-        co_await pause;
-    }
-    file.Write("\r\n");
-    // The flush of a large file keeps the disk busy for tens of milliseconds, and freeing the
-    // file it replaces takes as long: the loop runs meanwhile.
-    T_Wait_Readable flushed(Loop, Loop ? file.Start_Flush() : -1);
-    co_await flushed;
-    if (!file.Commit())
-        co_return T_Failure_Reason{T_Failure_Kind::Unwritable, 0,
-                                   Fill_Args(Translate("Ini", "Unable to write to %1"), {path})};
-    while (!file.Release_Replaced(Release_Per_Step)) {
-        T_Slicer::T_Pause pause = slicer.Pause();
-        co_await pause;
-    }
-    co_return T_Failure_Reason{};
+    T_Task<T_Failure_Reason> write = Write_Notifications_File(std::move(path), body, slicer, Loop);
+    T_Failure_Reason failure = co_await write;
+    co_return failure;
 }
 
 T_Refresh_Result TAPI_Wrapper_DataModule::Refresh_Notifications() {
@@ -332,7 +296,7 @@ T_Task<T_Refresh_Result> TAPI_Wrapper_DataModule::Poll() {
         result = rr_New_Data;
         // When the file cannot be written, the reply arrived and is shown all the same; the
         // stored copy stays as it was, and the next changed reply tries again.
-        T_Task<T_Failure_Reason> write = Write_Notifications_File(reply.Body, slicer);
+        T_Task<T_Failure_Reason> write = Store_Reply(reply.Body, slicer);
         File_Failure = co_await write;
         co_return rr_New_Data;
     } catch (const E_API_Failure& e) {
@@ -360,25 +324,22 @@ bool TAPI_Wrapper_DataModule::May_Use_Stored_Copy() const {
 }
 
 // The stored copy of the pair in use, with the hash of the reply it holds; nullopt when there
-// is none it may use, or it cannot be read. The whole file counts, not only its first line: a
-// reply with line breaks (pretty-printed JSON) is still a usable copy. Without the line end the
-// writer added, the hash is the reply's own, so the same reply from the site later counts as
-// unchanged.
+// is none it may use, or it cannot be read. The hash is the reply's own, so the same reply from
+// the site later counts as unchanged.
 T_Task<std::optional<TAPI_Wrapper_DataModule::T_Stored_Copy>>
 TAPI_Wrapper_DataModule::Load_Copy(T_Event_Loop* loop) const {
-    std::string path = Notifications_File_Name();
-    std::string text;
-    if (path.empty() || !May_Use_Stored_Copy() || !Is_Regular_File(path) ||
-        !Read_Whole_File(path, text))
+    const std::string path = Notifications_File_Name();
+    if (path.empty() || !May_Use_Stored_Copy())
         co_return std::nullopt;
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        text.resize(text.size() - 2);
+    std::optional<std::string> text = Read_Notifications_File(path);
+    if (!text)
+        co_return std::nullopt;
     T_Slicer slicer(loop);
-    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(text, slicer);
+    T_Task<std::optional<T_Notification_Array>> read = Read_In_Slices(*text, slicer);
     std::optional<T_Notification_Array> list = co_await read;
     if (!list)
         co_return std::nullopt;
-    T_Task<std::uint32_t> hashing = Hash_In_Slices(text, slicer);
+    T_Task<std::uint32_t> hashing = Hash_In_Slices(*text, slicer);
     const std::uint32_t hash = co_await hashing;
     co_return T_Stored_Copy{std::make_shared<const T_Notification_Array>(std::move(*list)), hash};
 }

@@ -1,5 +1,5 @@
 // The site's web API session: stored credentials, the API version check, the profile, and the
-// notification poll with its per-user store.
+// notification poll, which keeps its last reply in the per-user file (U_Notification_Store.h).
 #pragma once
 
 #include "U_API_Parse.h"
@@ -107,8 +107,8 @@ private:
     void Put_Credentials();
     // A GET whose reply the caller reads (see Accept_Reply).
     T_Task<T_Http_Reply> Request(std::string url, bool profile);
-    // Writes the stored copy in slices; the reason it could not, or an empty one.
-    T_Task<T_Failure_Reason> Write_Notifications_File(std::string_view body, T_Slicer& slicer);
+    // Writes the stored copy of the reply; the reason it could not, or an empty one.
+    T_Task<T_Failure_Reason> Store_Reply(std::string_view body, T_Slicer& slicer);
     T_Task<T_Refresh_Result> Fall_Back(T_Refresh_Result result);
     struct T_Stored_Copy {
         std::shared_ptr<const T_Notification_Array> List;

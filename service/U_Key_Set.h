@@ -37,16 +37,31 @@ std::vector<T_Key> Keys_Listed(const std::vector<T_Key>& set, const std::vector<
     return out;
 }
 
-// How many entries of a sorted list (repeats counted) the set lacks, in one pass over both.
-template <class T_Key>
-std::size_t Count_Not_In(const std::vector<T_Key>& sorted, const std::vector<T_Key>& set) {
-    std::size_t count = 0;
+// Hands each entry of a sorted list (repeats too) that the set lacks to take, in one pass over
+// both.
+template <class T_Key, class T_Take>
+void For_Each_Not_In(const std::vector<T_Key>& sorted, const std::vector<T_Key>& set, T_Take take) {
     auto known = set.begin();
     for (const T_Key& key : sorted) {
         while (known != set.end() && *known < key)
             ++known;
         if (known == set.end() || *known != key)
-            ++count;
+            take(key);
     }
+}
+
+// How many entries of a sorted list (repeats counted) the set lacks.
+template <class T_Key>
+std::size_t Count_Not_In(const std::vector<T_Key>& sorted, const std::vector<T_Key>& set) {
+    std::size_t count = 0;
+    For_Each_Not_In(sorted, set, [&](const T_Key&) { ++count; });
     return count;
+}
+
+// The entries of a sorted list (repeats kept) that the set lacks.
+template <class T_Key>
+std::vector<T_Key> Keys_Not_In(const std::vector<T_Key>& sorted, const std::vector<T_Key>& set) {
+    std::vector<T_Key> out;
+    For_Each_Not_In(sorted, set, [&](const T_Key& key) { out.push_back(key); });
+    return out;
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
@@ -26,12 +25,7 @@ constexpr off_t Largest_File = 64 * 1024 * 1024;
 } // namespace
 
 std::string Read_Marks_File_Name(const std::string& login) {
-    // The user name is typed input: it must not lead the path out of the data folder.
-    if (login.empty() || login == "." || login == ".." ||
-        login.find_first_of(std::string_view("/\0", 2)) != std::string::npos ||
-        login.size() + User_Suffix.size() > NAME_MAX)
-        return {};
-    return Data_Folder() + login + std::string(User_Suffix);
+    return User_File_Name(login, User_Suffix);
 }
 
 std::string Product_Read_Marks_File_Name() {

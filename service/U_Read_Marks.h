@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-// Data_Folder + login + "_read.txt"; empty when the login cannot be part of a file name here
-// (the rules of the notification file: empty, "." or "..", holding "/" or NUL, or too long).
+// User_File_Name(login, "_read.txt"): empty when the login cannot be part of a file name, by
+// the rule of the notification file.
 std::string Read_Marks_File_Name(const std::string& login);
 // Data_Folder + "products-read.txt", the agent's one file for the products, which no user shares
 // with another.

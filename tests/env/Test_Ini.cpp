@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "; top\n; in it\n\n; for View\n[View]\nx=1\n"},
         T_Hand_Case{"erased_last_section", "[View]\nx=1\n\n[Curr_user]\nLogin=anna\n; end\n",
                     [] { Ini_EraseSection(is_Curr_user); }, "[View]\nx=1\n\n"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // cfg.ini kept in a dotfile repository and linked into the data folder stays linked.
 TEST_F(Ini_Test, LinkedFileStaysALink) {
@@ -431,8 +431,8 @@ INSTANTIATE_TEST_SUITE_P(
                       T_Option_Case{"switch out of range", io_Announce_Offline, "2", std::nullopt},
                       T_Option_Case{"until dismissed", io_Notification_Time, "0", 0},
                       T_Option_Case{"start hidden", io_Start_Hidden, "1", 1}),
-    [](const auto& info) {
-        std::string name = info.param.Name;
+    [](const auto& test) {
+        std::string name = test.param.Name;
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
@@ -497,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
                          true, false, false, 20, 1, 400, 300},
         T_Placement_Case{"fixed_frame_keeps_size", "Top=20\nLeft=30\nWidth=900\nHeight=700\n",
                          false, false, false, 20, 30, 500, 350}),
-    [](const ::testing::TestParamInfo<T_Placement_Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<T_Placement_Case>& test) { return test.param.name; });
 
 // A window that the window system places by itself (Wayland): only the size comes back.
 namespace {
@@ -548,7 +548,7 @@ INSTANTIATE_TEST_SUITE_P(
                         350},
         T_Unplaced_Case{"fixed_frame_keeps_size", "Width=900\nHeight=700\n", false, false, 500,
                         350}),
-    [](const ::testing::TestParamInfo<T_Unplaced_Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<T_Unplaced_Case>& test) { return test.param.name; });
 
 TEST_F(Ini_Test, AnUnplacedWindowKeepsTheStoredPosition) {
     // What a session that can place windows stored stays for the next such session.

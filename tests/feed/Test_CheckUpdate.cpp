@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "</VALIDATE_XML></V>",
                     1, 3, 0, ""},
         T_File_Case{"empty_file", "", 1, 3, 0, ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Prog_Version, ComesFromTheBuild) {
     Read_Prog_Version();
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       T_Local_Case{"same", File("1", "3"), 2},
                       T_Local_Case{"wrong_token", Make_Version_File("1", "4", "0000000000"), 0},
                       T_Local_Case{"missing_file", "", 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(Check_Update_Source, FolderInPlaceOfTheFileFails) {
     T_Temp_Folder folder;
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   T_Site_Fault::Not_Json, 0},
                       T_Site_Case{"empty_reply", File("1", "4"), T_Site_Fault::Status_204, 0},
                       T_Site_Case{"connection_dropped", File("1", "4"), T_Site_Fault::Drop, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(Check_Update_Source, FollowsAMovedFile) {
     T_Test_Site site, moved;

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {Rss("<item><title>X</title><pubDate><b>today</b></pubDate></item>" + B),
                       T_Site_Fault::None, rr_Failed, ABC, true},
                      {Feed_ABC, T_Site_Fault::None, rr_No_Change, ABC, true}}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- What counts as a feed --------------------------------------------------------------------
 
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                         rr_Failed, ""},
         T_Document_Case{"utf16_cut_in_the_middle_of_a_unit",
                         Utf16(Encoded_Feed("UTF-16", "Wide"), false, true) + "<", rr_Failed, ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Feed_Reply, ReadReplyReadsTheBodyOnceAndTheSameBodyIsThenUnchanged) {
     T_RSS_Reader reader("http://127.0.0.1:1/unused");
@@ -449,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       T_Text_Case{"processing_instruction", "a<?pi x?>", false, ""},
                       T_Text_Case{"text_then_element", "a<b/>", false, ""},
                       T_Text_Case{"element_only", "<b>x</b>", false, ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Feed_Fetch, UnreachableAddressLeavesListAndDate) {
     T_RSS_Reader reader(Dead_Address() + Feed_Path);
@@ -563,7 +563,7 @@ INSTANTIATE_TEST_SUITE_P(
         T_Validators_Case{"Ignored_By_The_Site", T_Site_Validators::Ignored, true, true, 0},
         // A site without validators sees exactly the plain GETs.
         T_Validators_Case{"None", T_Site_Validators::None, false, false, 0}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // A reply that was not read as a feed must not be the version the next request names: the site
 // would answer 304 for the same broken page, and the failure would pass for "unchanged".

@@ -42,4 +42,4 @@ TEST_P(Fuzz_Replay, SeedsAndPastFailuresPass) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, Fuzz_Replay,
                          ::testing::ValuesIn(Fuzz_Targets().begin(), Fuzz_Targets().end()),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });

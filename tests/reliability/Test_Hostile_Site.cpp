@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     T_Site_Fault::Huge_Chunked},
         T_Huge_Case{"FeedWithLength", T_Site_Endpoint::Feed, T_Site_Fault::Huge},
         T_Huge_Case{"FeedChunked", T_Site_Endpoint::Feed, T_Site_Fault::Huge_Chunked}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- JSON nested a million levels deep --------------------------------------------------------
 
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                     rr_New_Data},
         T_Deep_Case{"NotificationsNeverClosed", T_Site_Endpoint::Notifications, Open_Arrays,
                     rr_Failed}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- XML with entities ------------------------------------------------------------------------
 
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, Entities,
                                            T_Entity_Case{"FeedExternal", true, true},
                                            T_Entity_Case{"VersionFileBomb", false, false},
                                            T_Entity_Case{"VersionFileExternal", false, true}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- A large feed -----------------------------------------------------------------------------
 

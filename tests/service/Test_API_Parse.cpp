@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         T_Body_Case{"LeadingGarbage", "x[]", std::nullopt},
         T_Body_Case{"NulBeforeValue", std::string("\0[]", 3), std::nullopt},
         T_Body_Case{"RawControlInString", "[{\"msg_txt\": \"a\nb\"}]", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Notifications_Body, DeepNestingNeitherOverflowsTheStackNorFails) {
     const std::size_t depth = 1000000;
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      R"({"note": "\ud83d", "api_version": 1})", 1},
                       T_Version_Case{"NotJson", "<html>", std::nullopt},
                       T_Version_Case{"Empty", "", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Profile_Body, NicknameDecodedEmailAsRead) {
     auto p =

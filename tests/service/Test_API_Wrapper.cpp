@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Site_List, rr_Offline_Copy, File_List},
                       T_Poll_Case{"ProfileNotJson", false, E::Profile, F::Not_Json, rr_Failed,
                                   Site_List, rr_Offline_Copy, File_List}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 namespace {
 
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, No_Login_Test,
                          ::testing::Values(T_No_Login_Case{"PasswordEmpty", Anna, ""},
                                            T_No_Login_Case{"LoginEmpty", "", Anna_PW},
                                            T_No_Login_Case{"BothEmpty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- Hash, file and list ------------------------------------------------------------------
 
@@ -389,7 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                       T_Name_Case{"Slash", "a/b", false}, T_Name_Case{"Absolute", "/tmp/x", false},
                       T_Name_Case{"Nul", std::string("x\0y", 3), false},
                       T_Name_Case{"TooLong", std::string(238, 'a'), false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(Session_Test, NameThatCannotBeAFileGivesNewDataAndWritesNothing) {
     for (const std::string& user : {std::string("../evil"), std::string(238, 'a')}) {
@@ -648,7 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "j\xe9r\xf4me@x.example"},
         T_Profile_Case{"Missing", "{}", "", ""},
         T_Profile_Case{"NotAnObject", "[\"nickname\"]", "", ""}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 namespace {
 
@@ -690,7 +690,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(T_Start_Case{"LoginAndPassword", Anna, Anna_PW, true, true},
                       T_Start_Case{"LoginWithoutPassword", Anna, "", false, true},
                       T_Start_Case{"NoLogin", "", Anna_PW, false, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 // ---- API version ------------------------------------------------------------------------------
 
@@ -731,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"Wrong API version.\r\n Local version is 1, and site version is 0."},
                        rr_API_Version_Mismatch},
         T_Version_Case{"One", R"({"api_version": 1} trailing)", {}, rr_New_Data}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(Session_Test, MismatchWithoutABoxFunctionShowsNothing) {
     Site.Set_Api_Version_Body(R"({"api_version": 3})");

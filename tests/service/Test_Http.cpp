@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         T_Ceiling_Case{"LengthKnownAtLimit", T_Site_Fault::Huge, 256 * 1024, true},
         T_Ceiling_Case{"ChunkedAtLimit", T_Site_Fault::Huge_Chunked, 256 * 1024, true},
         T_Ceiling_Case{"ChunkedOneOver", T_Site_Fault::Huge_Chunked, 256 * 1024 + 1, false}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST_F(Http_Test, SilentPeerFailsAtTheIdleTimeOutWhileTheWaitFunctionRuns) {
     Site.Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Never_Reply);
@@ -253,7 +253,7 @@ TEST_P(Http_Pace_Test, ABodyThatKeepsComingArrivesAndATrickleEnds) {
 INSTANTIATE_TEST_SUITE_P(Bodies, Http_Pace_Test,
                          ::testing::Values(T_Pace_Case{"Steady", T_Site_Fault::Steady, true},
                                            T_Pace_Case{"Trickle", T_Site_Fault::Trickle, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& test) { return std::string(test.param.Name); });
 
 // The validators go back to the site in request headers: a value holding a control character
 // is never taken, whatever the header's spelling.

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A first call without a change still ends the first-set state.
         T_Online_Case{"FalseTrue", {false, true}, {true}}, T_Online_Case{"FirstOnly", {true}, {}},
         T_Online_Case{"Flapping", {true, false, true, true, false}, {false, true, false}}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const auto& test) { return std::string(test.param.Name); });
 
 TEST(Online_Mode, WorksWithoutAHandler) {
     T_Online_Mode mode;
@@ -206,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
         T_Interval_Case{"chosen, debug", true, true, "Refresh_Interval=90\n", 90000},
         T_Interval_Case{"too short", false, true, "Refresh_Interval=5\n", 60000},
         T_Interval_Case{"unreadable, debug", true, false, "Offline_Interval=1h\n", 1500000}),
-    [](const auto& info) {
-        std::string name = info.param.Name;
+    [](const auto& test) {
+        std::string name = test.param.Name;
         for (char& ch : name)
             if (ch == ' ' || ch == ',')
                 ch = '_';

@@ -19,8 +19,8 @@ public:
             const unsigned event = n == Read ? T_Event_Loop::ev_Read : T_Event_Loop::ev_Write;
             QObject::connect(n, &QSocketNotifier::activated, n, [this, fd, event] {
                 // A copy: the call may end this watch.
-                auto ready = Ready;
-                ready(fd, event);
+                auto report = Ready;
+                report(fd, event);
             });
         }
     }
