@@ -181,6 +181,11 @@ private:
     void Notify_Finished(QDBusPendingCallWatcher* call, const T_Post& post);
     void Request_Done();
 
+    // The balloon's title, text and icon kind, as the design names them: set anew before every
+    // balloon, which is then made of them.
+    QString BalloonTitle;
+    QString BalloonHint;
+    TBalloonFlags BalloonFlags = bfNone;
     int Balloon_Stay_Ms = 3000;
 
     T_Tray_Watch* Watch = nullptr;
