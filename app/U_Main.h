@@ -74,8 +74,12 @@ public:
         const TAPI_Wrapper_DataModule& API_Module;
         const T_RSS_Reader& RSS_Reader;
         bool Login_Rejected;
+        // An exchange runs or waits to run.
+        bool Exchanging;
     };
-    T_Test_Access Test_Access() const { return {*API_Module, *RSS_Reader, Login_Rejected}; }
+    T_Test_Access Test_Access() const {
+        return {*API_Module, *RSS_Reader, Login_Rejected, Ops->Busy()};
+    }
 
 signals:
     // A tick of the refresh cycle has ended (the timer's, Refresh now's or the first one).

@@ -118,11 +118,16 @@ struct T_Form_Parts {
     }
 };
 
-// One tick from the timer's event, or the tick that already waits; true once it has ended.
+// One tick from the timer's event, or the tick that already waits; true once it has ended. A
+// tick that runs already ends first and is not the one asked for here, which is queued behind
+// it: the wait goes on until a tick has ended with nothing left in the queue.
 inline bool Run_Tick(TFennatropeAgentMain_Form& form) {
     QSignalSpy ended(&form, &TFennatropeAgentMain_Form::Tick_Ended);
     form.Main_TimerTimer();
-    return ended.wait(Exchange_Patience_Ms);
+    while (ended.wait(Exchange_Patience_Ms))
+        if (!form.Test_Access().Exchanging)
+            return true;
+    return false;
 }
 
 // The pair typed into the login panel and Login pressed; true once the sign-in has ended.
