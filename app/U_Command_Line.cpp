@@ -13,6 +13,8 @@
 
 bool Start_Hidden = false;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr const char* Program_Name = "fennatrope-agent";
@@ -24,10 +26,10 @@ struct T_Option {
 
 // The one list of options: the parser, --help and so the man page are all made from it.
 const T_Option Options[] = {
-    {{"h", "help"}, "Show this help and exit."},
-    {{"v", "version"}, "Show the program's version and exit."},
-    {{"hidden"}, "Start in the notification area without showing the window."},
-    {{"verbose"},
+    {{u"h"_s, u"help"_s}, "Show this help and exit."},
+    {{u"v"_s, u"version"_s}, "Show the program's version and exit."},
+    {{u"hidden"_s}, "Start in the notification area without showing the window."},
+    {{u"verbose"_s},
      "Print debug messages of the agent's own logging categories (fennatrope.http, "
      "fennatrope.api, fennatrope.feed, fennatrope.app) on standard error. Passwords, "
      "authorization headers and cookies are never printed."},

@@ -34,7 +34,7 @@ QString Failure_Text(const T_Failure_Reason& failure) {
     return QCoreApplication::translate("Failure_Text", "failed");
 }
 
-QString Sign_In_Failure_Text(const T_Failure_Reason& failure) {
+QString Login_Failure_Text(const T_Failure_Reason& failure) {
     // The configuration's own message names the file that could not be written.
     if (failure.Kind == T_Failure_Kind::Unwritable)
         return QCoreApplication::translate("Failure_Text",

@@ -8,4 +8,4 @@
 // A few words: "timed out", "connection refused", "HTTP 500", ...
 QString Failure_Text(const T_Failure_Reason& failure);
 // What the login panel says when a sign-in brought nothing.
-QString Sign_In_Failure_Text(const T_Failure_Reason& failure);
+QString Login_Failure_Text(const T_Failure_Reason& failure);

@@ -161,6 +161,18 @@ void TLogin_Frame::Show_Problem(const QString& text) {
     Problem_L->setVisible(!text.isEmpty());
 }
 
+void TLogin_Frame::Focus_User_Name() {
+    Username_E->setFocus();
+}
+
+void TLogin_Frame::Ask_Password_For(const QString& user, const QString& why) {
+    if (!Username_E->text().isEmpty())
+        return;
+    Username_E->setText(user);
+    Password_E->setFocus();
+    Show_Problem(why);
+}
+
 void TLogin_Frame::Username_EChange(const QString& text) {
     // Exact comparison: editing back to the rejected name does not bring the notice back.
     if (text != Last_User)

@@ -101,7 +101,7 @@ void TFennatropeAgentMain_Form::FormCreate(const std::vector<std::string>& argum
     // The window shows what is known before any exchange: the stored user with the stored list,
     // or the login panel; the first tick fills it in once it has painted. Nothing shown now
     // changes but by the site's answer.
-    Load_Placement();
+    Place_Window();
     Show_While_Connecting();
     UpdateView();
     Ask_For_Stored_Password();
@@ -188,11 +188,11 @@ void TFennatropeAgentMain_Form::UpdateView() {
         const bool was_hidden = Login_Frame1->isHidden();
         Login_Frame1->show();
         if (was_hidden)
-            Login_Frame1->Username_E->setFocus();
+            Login_Frame1->Focus_User_Name();
         User_Name_L->clear();
         User_Name_L->hide();
         // A sign-in asked for and not yet ended can be taken back: Logout signs out after it.
-        Logout_A->setEnabled(Sign_Ins_Pending > 0);
+        Logout_A->setEnabled(Logins_Pending > 0);
     }
     Update_Filter_Count();
     Update_Read_Actions();
@@ -212,11 +212,10 @@ void TFennatropeAgentMain_Form::Show_While_Connecting() {
 
 void TFennatropeAgentMain_Form::Ask_For_Stored_Password() {
     const std::string& login = API_Module->Login_Needing_Password();
-    if (login.empty() || Shows_Signed_In() || !Login_Frame1->Username_E->text().isEmpty())
+    if (login.empty() || Shows_Signed_In())
         return;
-    Login_Frame1->Username_E->setText(QString::fromUtf8(login));
-    Login_Frame1->Password_E->setFocus();
-    Login_Frame1->Show_Problem(
+    Login_Frame1->Ask_Password_For(
+        QString::fromUtf8(login),
         tr("Your password is kept in the desktop keyring, which is locked or not available. "
            "Enter the password to sign in."));
 }
@@ -228,16 +227,30 @@ void TFennatropeAgentMain_Form::Login_Frame1Login_BClick(const QString& user,
     if (Exiting)
         return;
     Login_Frame1->RememberAttempt();
-    ++Sign_Ins_Pending;
+    ++Logins_Pending;
     Login_Frame1->Set_Busy(true);
     Logout_A->setEnabled(true);
-    Ops->Wait_For(Ops->Push(0, [this, user, password] { return Sign_In(user, password); }));
+    Ops->Push(T_Op_Kind::Login, [this, user, password] { return Submit_Login(user, password); });
 }
 
 void TFennatropeAgentMain_Form::Logout_AExecute() {
     if (!Confirm_YesNo(Caption_Text(cap_Logout), false) || Exiting)
         return;
-    Ops->Wait_For(Ops->Push(0, [this] { return SignOut(); }));
+    Ops->Push(T_Op_Kind::Logout, [this] { return SignOut(); });
+}
+
+void TFennatropeAgentMain_Form::Exchange_Ended(T_Op_Kind kind) {
+    switch (kind) {
+    case T_Op_Kind::Tick:
+        emit Tick_Ended();
+        break;
+    case T_Op_Kind::Login:
+        emit Login_Ended();
+        break;
+    case T_Op_Kind::Logout:
+        emit Logout_Ended();
+        break;
+    }
 }
 
 // ---- List clicks ------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "U_API_Wrapper.h"
 #include "U_Id_Sets.h"
+#include "U_News.h"
+#include "U_Op_Queue.h"
 #include "U_RSSReader.h"
 #include "U_Read_Marks.h"
 #include "U_TrayIcon.h"
@@ -37,7 +39,6 @@ class QWidget;
 class TLogin_Frame;
 class T_Preferences_Dialog;
 class T_Notifications_Model;
-class T_Op_Queue;
 class T_RSS_Model;
 
 class TFennatropeAgentMain_Form : public QMainWindow {
@@ -50,6 +51,54 @@ public:
                                        QWidget* parent = nullptr);
     ~TFennatropeAgentMain_Form() override;
 
+    // The timer's event: queues a tick unless one waits already, and returns at once;
+    // Tick_Ended tells when the tick has run.
+    void Main_TimerTimer();
+    // The activation message of a second copy of the program.
+    void WMBACT2LIFENOTIFY();
+    // The signed-in or the signed-out view, as Online_Mode says.
+    void UpdateView();
+    // The notification list shows exactly this array.
+    void Show_Notifications(std::shared_ptr<const T_Notification_Array> records);
+
+    // The window starts hidden in the tray. Without a tray yet it waits for one a while, event
+    // by event, and calls show_window if none has come by then.
+    void Start_In_Tray(std::function<void()> show_window);
+    // Exit was chosen: the program ends as soon as the event loop gets to it.
+    bool Exit_Requested() const { return Exiting; }
+
+    // Test seam: what the window owns besides its widgets and actions, which tests find by their
+    // object names (findChild). Read-only: tests and benchmarks drive the window as its user
+    // does.
+    struct T_Test_Access {
+        const TAPI_Wrapper_DataModule& API_Module;
+        const T_RSS_Reader& RSS_Reader;
+        bool Login_Rejected;
+        // An exchange runs or waits to run.
+        bool Exchanging;
+    };
+    T_Test_Access Test_Access() const {
+        return {*API_Module, *RSS_Reader, Login_Rejected, Ops->Busy()};
+    }
+
+signals:
+    // A tick of the refresh cycle has ended (the timer's, Refresh now's or the first one).
+    void Tick_Ended();
+    // A sign-in asked for by Login has ended, whatever the site said.
+    void Login_Ended();
+    // A sign-out confirmed by the user has ended.
+    void Logout_Ended();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // ---- Components ----
     QFrame* Panel1 = nullptr;
     QLabel* User_Name_L = nullptr;
@@ -124,30 +173,28 @@ public:
 
     // ---- Own operations ----
     void UpdateCaption();
-    void UpdateView();
     void ShowAgentWindow();
     void AppMinimize();
     // A balloon replaces only the one of its own topic still showing.
     void ShowBalloon(const std::string& text, TExtTrayIcon::TBalloonFlags kind,
                      TExtTrayIcon::T_Balloon_Topic topic);
-    // The same with a body (plain text) and a page for the notification's Open action.
-    void Show_Balloon(const QString& text, const QString& body, TExtTrayIcon::TBalloonFlags kind,
-                      const QString& open_url, TExtTrayIcon::T_Balloon_Topic topic);
+    // A balloon with what came below its summary (plain text) and the page of its Open action.
+    void Show_News(const QString& summary, const T_News& news, TExtTrayIcon::TBalloonFlags kind,
+                   TExtTrayIcon::T_Balloon_Topic topic);
 
     // ---- The refresh cycle ----
-    // One tick; returns when it has ended (the timer itself starts ticks without waiting).
-    void Main_TimerTimer();
-    // The notification list shows exactly this array.
-    void Show_Notifications(std::shared_ptr<const T_Notification_Array> records);
     void FillNotifications();
     void OnlineModeChange();
     // The preferences in cfg.ini have changed: the status line and the timer follow at once.
     void Apply_Preferences();
 
     // ---- Handlers ----
+    // Each starts what it asks for and returns; what waits for the site runs in Ops, and the
+    // signals above tell when it has ended.
     void Restore_AExecute();
     void Exit_AExecute();
     void About_AExecute();
+    // Asks first (a modal box), then queues the sign-out.
     void Logout_AExecute();
     void Full_Exit_AExecute();
     void Minimize_AExecute();
@@ -158,42 +205,23 @@ public:
     void Preferences_AExecute();
     void Filter_AExecute();
     void Mark_All_Read_AExecute();
-    // The login panel's Login with the pair typed; returns once the sign-in has ended.
+    // The login panel's Login with the pair typed: queues the sign-in.
     void Login_Frame1Login_BClick(const QString& user, const QString& password);
     void Notifications_LVClick();
     void RSS_LVClick();
     void TrayIcon1Click();
-    // The activation message of a second copy of the program.
-    void WMBACT2LIFENOTIFY();
+    // An exchange of Ops has ended: the signal of its kind.
+    void Exchange_Ended(T_Op_Kind kind);
 
     // True while the desktop has a notification area to hide the agent in.
     bool Can_Hide_In_Tray() const;
-    // The window starts hidden in the tray. Without a tray yet it waits for one a while, event
-    // by event, and calls show_window if none has come by then.
-    void Start_In_Tray(std::function<void()> show_window);
-    // Exit was chosen: the program ends as soon as the event loop gets to it.
-    bool Exit_Requested() const { return Exiting; }
 
-signals:
-    // A tick of the refresh cycle has ended (the timer's, Refresh now's or the first one).
-    void Tick_Ended();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void Build_Components();
     // Wayland compositors place windows themselves and keep a minimized window's state to
     // themselves.
     static bool On_Wayland();
     // The stored placement, or the screen's centre at the first start.
-    void Load_Placement();
+    void Place_Window();
     // A state asked of the window itself (its frame's buttons, showMinimized).
     void Window_State_Asked(Qt::WindowState state);
     void FormCreate(const std::vector<std::string>& arguments);
@@ -222,7 +250,8 @@ private:
     T_Task<T_Refresh_Result> PollNotifications();
     // The notification file could not be written: told once per cause.
     void Tell_Store_Failure();
-    T_Task<> Sign_In(QString user, QString password);
+    // The pair typed goes to the API client, which polls with it at once.
+    T_Task<> Submit_Login(QString user, QString password);
     T_Task<> SignOut();
     // Queues a tick unless one waits already; its id.
     std::uint64_t Queue_Tick();
@@ -300,7 +329,7 @@ private:
     bool In_Version_Box = false;
     bool Placement_Tried = false;
     // Sign-ins asked for and not yet ended: the login panel shows that one is under way.
-    int Sign_Ins_Pending = 0;
+    int Logins_Pending = 0;
     std::string Told_Store_Failure;
     QDateTime Next_Try;
     // The time the status line shows (the tooltip's "Last refresh" too, so the two never

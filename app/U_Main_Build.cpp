@@ -3,10 +3,10 @@
 
 #include "U_Main.h"
 
+#include "U_Agent_Icon.h"
 #include "U_List_Models.h"
 #include "U_Login_Frame.h"
 #include "U_Op_Queue.h"
-#include "U_Program_Icon.h"
 
 #include <QAction>
 #include <QFrame>
@@ -81,8 +81,8 @@ QTreeView* Make_List(const char* name, QAbstractItemModel* model, QWidget* paren
 
 void TFennatropeAgentMain_Form::Build_Components() {
     setObjectName("TFennatropeAgentMain_Form");
-    setWindowTitle("Main");
-    setWindowIcon(Program_Icon());
+    setWindowTitle(QStringLiteral("Main"));
+    setWindowIcon(Agent_Icon());
     setMinimumSize(400, 300);
     resize(578, 439);
 
@@ -91,7 +91,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
                               void (TFennatropeAgentMain_Form::*handler)()) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
-        a->setProperty("category", category);
+        a->setProperty("category", QString::fromLatin1(category));
         connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         return a;
     };
@@ -122,7 +122,7 @@ void TFennatropeAgentMain_Form::Build_Components() {
                              void (TFennatropeAgentMain_Form::*handler)(bool)) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
-        a->setProperty("category", "File");
+        a->setProperty("category", QStringLiteral("File"));
         a->setCheckable(true);
         connect(a, &QAction::triggered, this,
                 [this, handler](bool checked) { (this->*handler)(checked); });
@@ -287,9 +287,10 @@ void TFennatropeAgentMain_Form::Build_Components() {
     Main_Timer = new QTimer(this);
     Main_Timer->setObjectName("Main_Timer");
     Main_Timer->setInterval(5000);
-    // A tick that falls due while an exchange still waits for the site runs after it, once.
-    connect(Main_Timer, &QTimer::timeout, this, [this] { Queue_Tick(); });
+    connect(Main_Timer, &QTimer::timeout, this, &TFennatropeAgentMain_Form::Main_TimerTimer);
     Ops = new T_Op_Queue(this);
+    connect(Ops, &T_Op_Queue::Op_Ended, this,
+            [this](T_Op_Queue::T_Id, T_Op_Kind kind) { Exchange_Ended(kind); });
 
     connect(Login_Frame1, &TLogin_Frame::Login_Requested, this,
             &TFennatropeAgentMain_Form::Login_Frame1Login_BClick);

@@ -31,11 +31,6 @@
 
 namespace {
 
-const char* const Agent_Title = "Fennatrope agent";
-
-// Kinds of the exchanges in the queue: ticks are not queued twice.
-enum T_Op_Kind : int { op_Sign = 0, op_Tick = 1 };
-
 // The locale's long time format without its time-zone name ("t" outside quotes), and without
 // the brackets some locales put round it (Spanish "H:mm:ss (t)").
 QString Long_Time_Text(const QTime& time) {
@@ -72,13 +67,14 @@ void Show_Warning(const QString& text) {
 
 std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
     Ticks_Asked = true;
-    if (auto waiting = Ops->Waiting(op_Tick))
+    if (auto waiting = Ops->Waiting(T_Op_Kind::Tick))
         return waiting;
-    return Ops->Push(op_Tick, [this] { return Tick(); });
+    return Ops->Push(T_Op_Kind::Tick, [this] { return Tick(); });
 }
 
 void TFennatropeAgentMain_Form::Main_TimerTimer() {
-    Ops->Wait_For(Queue_Tick());
+    // A tick that falls due while an exchange still waits for the site runs after it, once.
+    Queue_Tick();
 }
 
 void TFennatropeAgentMain_Form::Refresh_AExecute() {
@@ -86,7 +82,7 @@ void TFennatropeAgentMain_Form::Refresh_AExecute() {
         return;
     // A tick that still waits for the site is not waited for: a fresh one starts at once. A
     // sign-in or sign-out under way is never dropped; the tick follows it.
-    if (Tick_Waits_For_Site() && Ops->Restart(op_Tick)) {
+    if (Tick_Waits_For_Site() && Ops->Restart(T_Op_Kind::Tick)) {
         Poll_List_Before.reset();
         qCDebug(Log_App) << "refresh now: the waiting tick starts afresh";
         return;
@@ -126,7 +122,6 @@ T_Task<> TFennatropeAgentMain_Form::Tick() {
     co_await products;
     T_Task<T_Refresh_Result> notifications = PollNotifications();
     co_await notifications;
-    emit Tick_Ended();
 }
 
 T_Task<> TFennatropeAgentMain_Form::PollProducts() {
@@ -157,9 +152,8 @@ T_Task<> TFennatropeAgentMain_Form::PollProducts() {
         if (items)
             Take_Products_Read(*items);
         if (!Online_Mode.First_Set && items && Ini_Read_Option(io_Announce_Products)) {
-            const T_News news = Products_News(*items, before.get());
-            Show_Balloon(tr("New data!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
-                         TExtTrayIcon::T_Balloon_Topic::Products);
+            Show_News(tr("New data!"), Products_News(*items, before.get()), TExtTrayIcon::bfNone,
+                      TExtTrayIcon::T_Balloon_Topic::Products);
         }
         Online_Mode.Set_Online(true);
         break;
@@ -349,20 +343,17 @@ void TFennatropeAgentMain_Form::OnlineModeChange() {
 void TFennatropeAgentMain_Form::ShowBalloon(const std::string& text,
                                             TExtTrayIcon::TBalloonFlags kind,
                                             TExtTrayIcon::T_Balloon_Topic topic) {
-    Show_Balloon(QString::fromUtf8(text), {}, kind, {}, topic);
+    Show_News(QString::fromUtf8(text), {}, kind, topic);
 }
 
-void TFennatropeAgentMain_Form::Show_Balloon(const QString& text, const QString& body,
-                                             TExtTrayIcon::TBalloonFlags kind,
-                                             const QString& open_url,
-                                             TExtTrayIcon::T_Balloon_Topic topic) {
-    Tray_Icon->BalloonHint = text;
-    Tray_Icon->BalloonFlags = kind;
-    Tray_Icon->BalloonTitle = Agent_Title;
-    Tray_Icon->BalloonTimeout = Ini_Read_Option(io_Notification_Time) * 1000;
+void TFennatropeAgentMain_Form::Show_News(const QString& summary, const T_News& news,
+                                          TExtTrayIcon::TBalloonFlags kind,
+                                          TExtTrayIcon::T_Balloon_Topic topic) {
+    Tray_Icon->Set_Balloon_Timeout(Ini_Read_Option(io_Notification_Time) * 1000);
     // A desktop notification wherever the desktop has a service for them, so that its
-    // do-not-disturb applies; Qt's own balloon only where there is none.
-    Tray_Icon->Show_Notification(text, body, kind, open_url, topic);
+    // do-not-disturb applies; Qt's own balloon only where there is none. Either way it carries
+    // the program's name as its title.
+    Tray_Icon->Show_Notification(summary, news.Body, kind, news.Open_Url, topic);
 }
 
 // ---- What the tray icon tells -----------------------------------------------------------
@@ -374,8 +365,8 @@ void TFennatropeAgentMain_Form::Announce_Notifications(
     const auto now = API_Module->Get_Notifications();
     const T_News news = Notifications_News(
         *now, before ? Sorted_Ids(*before) : std::vector<std::int32_t>{}, before.get());
-    Show_Balloon(tr("New notification!"), news.Body, TExtTrayIcon::bfNone, news.Open_Url,
-                 TExtTrayIcon::T_Balloon_Topic::Notifications);
+    Show_News(tr("New notification!"), news, TExtTrayIcon::bfNone,
+              TExtTrayIcon::T_Balloon_Topic::Notifications);
 }
 
 void TFennatropeAgentMain_Form::Update_Tray_Status() {
@@ -425,7 +416,7 @@ void TFennatropeAgentMain_Form::Update_Restore_Text() {
 
 // ---- Signing in and out -----------------------------------------------------------------
 
-T_Task<> TFennatropeAgentMain_Form::Sign_In(QString user, QString password) {
+T_Task<> TFennatropeAgentMain_Form::Submit_Login(QString user, QString password) {
     Login_Rejected = false;
     // A sign-in the site accepts is taken as a first one: its reply counts as new whatever came
     // before, also the very reply the site gave before it refused the stored password. So the
@@ -434,13 +425,13 @@ T_Task<> TFennatropeAgentMain_Form::Sign_In(QString user, QString password) {
     API_Module->Set_Login(Utf8(user), Utf8(password));
     T_Task<T_Refresh_Result> poll = PollNotifications();
     const T_Refresh_Result result = co_await poll;
-    if (--Sign_Ins_Pending == 0) {
+    if (--Logins_Pending == 0) {
         Login_Frame1->Set_Busy(false);
         Logout_A->setEnabled(Online_Mode.Logged_In);
     }
     // Nothing happened that the user could see: say why.
     if (!Online_Mode.Logged_In && result == rr_Failed)
-        Login_Frame1->Show_Problem(Sign_In_Failure_Text(API_Module->Last_Failure()));
+        Login_Frame1->Show_Problem(Login_Failure_Text(API_Module->Last_Failure()));
 }
 
 T_Task<> TFennatropeAgentMain_Form::SignOut() {

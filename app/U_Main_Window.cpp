@@ -69,7 +69,7 @@ private:
 
 } // namespace
 
-void TFennatropeAgentMain_Form::Load_Placement() {
+void TFennatropeAgentMain_Form::Place_Window() {
     T_Form_Placement placement(*this, Centre_On_First_Show, pos(), !On_Wayland());
     Ini_LoadPlacement(placement);
     // Centred before it is first shown, as a stored place is given: moved while it is being
@@ -88,6 +88,7 @@ bool TFennatropeAgentMain_Form::Can_Hide_In_Tray() const {
 
 void TFennatropeAgentMain_Form::Make_Tray_Icon() {
     Tray_Icon = new TExtTrayIcon(this);
+    Tray_Icon->setObjectName(QStringLiteral("Tray_Icon"));
     connect(Tray_Icon, &TExtTrayIcon::OnClick, this, &TFennatropeAgentMain_Form::TrayIcon1Click);
     connect(Tray_Icon, &TExtTrayIcon::OnBalloonClick, this,
             &TFennatropeAgentMain_Form::TrayIcon1Click);

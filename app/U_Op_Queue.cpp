@@ -1,12 +1,8 @@
 #include "U_Op_Queue.h"
 
 #include "U_Log.h"
-#include "U_Qt_Event_Loop.h"
 
-#include <QEventLoop>
 #include <QTimer>
-
-#include <chrono>
 
 T_Op_Queue::T_Op_Queue(QObject* parent) : QObject(parent) {}
 
@@ -16,12 +12,10 @@ T_Op_Queue::~T_Op_Queue() {
     Current.Reset();
 }
 
-T_Op_Queue::T_Id T_Op_Queue::Push(int kind, T_Op op) {
+T_Op_Queue::T_Id T_Op_Queue::Push(T_Op_Kind kind, T_Op op) {
     const T_Id id = Next_Id++;
-    if (Is_Abandoned) {
-        Last_Ended = std::max(Last_Ended, id);
+    if (Is_Abandoned)
         return id;
-    }
     Queue.push_back({id, kind, std::move(op)});
     Post_Start();
     return id;
@@ -39,7 +33,7 @@ void T_Op_Queue::Post_Start() {
     });
 }
 
-bool T_Op_Queue::Restart(int kind) {
+bool T_Op_Queue::Restart(T_Op_Kind kind) {
     if (Is_Abandoned || !Current.Valid() || Current.Done() || Current_Kind != kind)
         return false;
     // Destroying the suspended coroutine gives up the exchange it waits for.
@@ -49,7 +43,7 @@ bool T_Op_Queue::Restart(int kind) {
     return true;
 }
 
-T_Op_Queue::T_Id T_Op_Queue::Waiting(int kind) const {
+T_Op_Queue::T_Id T_Op_Queue::Waiting(T_Op_Kind kind) const {
     for (const T_Entry& e : Queue)
         if (e.Kind == kind)
             return e.Id;
@@ -80,46 +74,11 @@ void T_Op_Queue::Current_Ended() {
     }
     Current.Reset();
     Current_Op = nullptr;
-    const T_Id id = Current_Id;
-    Last_Ended = id;
-    emit Op_Ended(id);
+    emit Op_Ended(Current_Id, Current_Kind);
     Start_Next();
 }
 
 void T_Op_Queue::Abandon() {
     Is_Abandoned = true;
-    if (!Queue.empty())
-        Last_Ended = std::max(Last_Ended, Queue.back().Id);
     Queue.clear();
-    emit Abandoned();
-}
-
-void T_Op_Queue::Wait_For(T_Id id, int patience_ms) {
-    if (Ended(id) || Is_Abandoned)
-        return;
-    QEventLoop loop;
-    connect(this, &T_Op_Queue::Op_Ended, &loop, [&loop, this, id] {
-        if (Ended(id))
-            loop.quit();
-    });
-    connect(this, &T_Op_Queue::Abandoned, &loop, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
-    QTimer patience;
-    if (patience_ms >= 0) {
-        // The site's silence counts, not the time this thread spends on its own work.
-        using namespace std::chrono;
-        const auto limit = milliseconds(patience_ms);
-        const auto began = steady_clock::now();
-        patience.setSingleShot(true);
-        connect(&patience, &QTimer::timeout, &loop, [&loop, &patience, limit, began] {
-            const auto silent =
-                steady_clock::now() - std::max(began, Qt_Event_Loop_Last_Activity());
-            if (silent >= limit)
-                loop.quit();
-            else
-                patience.start(duration_cast<milliseconds>(limit - silent).count() + 1);
-        });
-        patience.start(patience_ms);
-    }
-    loop.exec();
 }

@@ -11,6 +11,10 @@
 #include <deque>
 #include <functional>
 
+// What an exchange of the main window is. Ticks are not queued twice, and only a tick is ever
+// started afresh (Restart); a sign-in or sign-out always runs to its end.
+enum class T_Op_Kind : std::uint8_t { Tick, Login, Logout };
+
 class T_Op_Queue : public QObject {
     Q_OBJECT
 public:
@@ -20,18 +24,12 @@ public:
     explicit T_Op_Queue(QObject* parent = nullptr);
     ~T_Op_Queue() override;
 
-    // Queues op under a kind (a small number of the caller's choosing); it starts once every op
-    // before it has ended. Returns its id.
-    T_Id Push(int kind, T_Op op);
+    // Queues op; it starts once every op before it has ended, and Op_Ended tells when it has.
+    // Returns its id.
+    T_Id Push(T_Op_Kind kind, T_Op op);
     // The id of an op of that kind that waits and has not started yet; 0 when there is none.
-    T_Id Waiting(int kind) const;
+    T_Id Waiting(T_Op_Kind kind) const;
     bool Busy() const { return Current.Valid() || !Queue.empty(); }
-    bool Ended(T_Id id) const { return id <= Last_Ended; }
-
-    // Runs the event loop, user input included, until op id has ended or the queue is
-    // abandoned. With patience_ms >= 0 it also stops once no socket has stirred for that long
-    // (see Qt_Event_Loop_Last_Activity): the site is slow, and the caller goes on without it.
-    void Wait_For(T_Id id, int patience_ms = -1);
 
     // Drops every op that has not started and starts no more. The running one stays suspended
     // where it is, and goes with the queue.
@@ -42,16 +40,17 @@ public:
     // waits for it waits for the fresh one. False, changing nothing, when another kind runs or
     // nothing does. Never from inside the running op itself, which is suspended whenever an
     // event of the loop is handled, unless it opened a nested loop (a modal box).
-    bool Restart(int kind);
+    bool Restart(T_Op_Kind kind);
 
 signals:
-    void Op_Ended(T_Op_Queue::T_Id id);
-    void Abandoned();
+    // Raised once for every op that has run, also for one that ended in an exception; never for
+    // one that was dropped or abandoned.
+    void Op_Ended(T_Op_Queue::T_Id id, T_Op_Kind kind);
 
 private:
     struct T_Entry {
         T_Id Id;
-        int Kind;
+        T_Op_Kind Kind;
         T_Op Op;
     };
     void Start_Next();
@@ -61,11 +60,10 @@ private:
     std::deque<T_Entry> Queue;
     T_Task<> Current;
     T_Id Current_Id = 0;
-    int Current_Kind = 0;
+    T_Op_Kind Current_Kind = T_Op_Kind::Tick;
     // Kept while it runs, so that Restart can start it again.
     T_Op Current_Op;
     T_Id Next_Id = 1;
-    T_Id Last_Ended = 0;
     bool Is_Abandoned = false;
     bool Start_Posted = false;
 };

@@ -18,6 +18,15 @@ public:
     // failure.
     T_Preferences_Dialog(QAction* autostart, QAction* keyring, QWidget* parent = nullptr);
 
+    // OK: the changes are written; the dialog stays open, all it shows kept, when cfg.ini
+    // cannot be written.
+    void accept() override;
+
+signals:
+    // The options in cfg.ini have changed.
+    void Applied();
+
+private:
     QSpinBox* Refresh_Interval_E = nullptr;
     QSpinBox* Offline_Interval_E = nullptr;
     QCheckBox* Announce_Notifications_C = nullptr;
@@ -29,15 +38,6 @@ public:
     QCheckBox* Keyring_C = nullptr;
     QCheckBox* Start_Hidden_C = nullptr;
 
-    // OK: the changes are written; the dialog stays open, all it shows kept, when cfg.ini
-    // cannot be written.
-    void accept() override;
-
-signals:
-    // The options in cfg.ini have changed.
-    void Applied();
-
-private:
     // What the dialog showed when it opened: only what differs from it is written.
     struct T_Shown {
         int Refresh_Interval = 0;

@@ -1,8 +1,8 @@
 #include "U_TrayIcon.h"
 
+#include "U_Agent_Icon.h"
 #include "U_Logging.h"
 #include "U_Notifications_Proxy.h"
-#include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Tray_Watch.h"
 #include "U_Web_Address.h"
@@ -99,7 +99,7 @@ QString Body_Text(const QString& text, bool markup) {
 
 TExtTrayIcon::TExtTrayIcon(QObject* owner) : QObject(owner) {
     qRegisterMetaType<TExtTrayIcon::T_Balloon>();
-    Set_Icon(Program_Icon());
+    Set_Icon(Agent_Icon());
 
     connect(this, &TExtTrayIcon::activated, this, &TExtTrayIcon::Icon_Activated);
     connect(this, &TExtTrayIcon::messageClicked, this, &TExtTrayIcon::Qt_Message_Clicked);
@@ -213,12 +213,16 @@ void TExtTrayIcon::Set_Status(bool online, int unread_count) {
     Set_Icon(Status_Icon(online, unread_count));
 }
 
-void TExtTrayIcon::ShowBalloonHint() {
-    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, {}, {}, BalloonTopic};
+void TExtTrayIcon::ShowBalloonHint(const QString& title, const QString& hint, TBalloonFlags flags,
+                                   T_Balloon_Topic topic) {
+    BalloonTitle = title;
+    BalloonHint = hint;
+    BalloonFlags = flags;
+    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, {}, {}, topic};
     Last = balloon;
     emit BalloonShown(balloon);
-    const T_Post post{
-        balloon.Title, balloon.Hint, balloon.Flags, {}, BalloonTopic, std::max(BalloonTimeout, 0)};
+    const T_Post post{BalloonTitle, BalloonHint, BalloonFlags,
+                      {},           topic,       std::max(Balloon_Stay_Ms, 0)};
     if (Balloon_Route() == T_Balloon_Route::Qt_Balloon)
         Show_Qt_Balloon(post);
     else
@@ -230,10 +234,14 @@ void TExtTrayIcon::Show_Notification(const QString& summary, const QString& body
                                      T_Balloon_Topic topic) {
     // Only an address the lists would open becomes the Open action.
     const QString page = Is_Web_Address(open_url.toStdString()) ? open_url : QString();
-    const T_Balloon balloon{App_Name, summary, kind, body, page, topic};
+    BalloonTitle = App_Name;
+    BalloonHint = summary;
+    BalloonFlags = kind;
+    const T_Balloon balloon{BalloonTitle, BalloonHint, BalloonFlags, body, page, topic};
     Last = balloon;
     emit BalloonShown(balloon);
-    const T_Post post{summary, body, kind, balloon.Open_Url, topic, std::max(BalloonTimeout, 0)};
+    const T_Post post{BalloonHint,      body,  BalloonFlags,
+                      balloon.Open_Url, topic, std::max(Balloon_Stay_Ms, 0)};
     if (Notifications)
         Send_To_Service(post);
     else

@@ -57,7 +57,7 @@ public:
         int Timeout = 0;
     };
 
-    // Shows the program icon (Program_Icon) until the owner sets another one. Not yet visible.
+    // Shows the program icon (Agent_Icon) until the owner sets another one. Not yet visible.
     explicit TExtTrayIcon(QObject* owner = nullptr);
     ~TExtTrayIcon() override;
 
@@ -69,18 +69,16 @@ public:
     void setContextMenu(QMenu* menu);
     QIcon icon() const { return Shown_Icon; }
 
-    QString BalloonTitle;
-    QString BalloonHint;
-    TBalloonFlags BalloonFlags = bfNone;
-    // How long a balloon stays, in milliseconds, unless the user closes or clicks it; 0: until
-    // the user dismisses it.
-    int BalloonTimeout = 3000;
-    // The topic of the balloons of ShowBalloonHint.
-    T_Balloon_Topic BalloonTopic = T_Balloon_Topic::Connection;
+    // How long the next balloons stay, in milliseconds, unless the user closes or clicks them;
+    // 0: until the user dismisses them. 3000 until set.
+    void Set_Balloon_Timeout(int ms) { Balloon_Stay_Ms = ms; }
+    int Balloon_Timeout() const { return Balloon_Stay_Ms; }
 
-    // Shows BalloonTitle, BalloonHint and BalloonFlags as a balloon; it replaces the one of
-    // BalloonTopic still showing. Works without a tray too, when a notification service answers.
-    void ShowBalloonHint();
+    // Shows a balloon with this title, text and icon kind, the way Qt sends its own (see
+    // Balloon_Route); it replaces the one of its topic still showing. Works without a tray too,
+    // when a notification service answers.
+    void ShowBalloonHint(const QString& title, const QString& hint, TBalloonFlags flags,
+                         T_Balloon_Topic topic = T_Balloon_Topic::Connection);
 
     // Shows a desktop notification from the program: summary is the short news ("New
     // notification!", "Offline"), body plain text (markup characters are shown as they are).
@@ -182,6 +180,13 @@ private:
     void Post_Notification(const T_Post& post);
     void Notify_Finished(QDBusPendingCallWatcher* call, const T_Post& post);
     void Request_Done();
+
+    // The balloon's title, text and icon kind, as the design names them: set anew before every
+    // balloon, which is then made of them.
+    QString BalloonTitle;
+    QString BalloonHint;
+    TBalloonFlags BalloonFlags = bfNone;
+    int Balloon_Stay_Ms = 3000;
 
     T_Tray_Watch* Watch = nullptr;
     QSystemTrayIcon* Icon = nullptr;

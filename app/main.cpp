@@ -1,6 +1,7 @@
 // The agent's entry: one copy per user session; a second start wakes the first copy's window.
 
 #include "Build_Config.h"
+#include "U_Agent_Icon.h"
 #include "U_Autostart.h"
 #include "U_Command_Line.h"
 #include "U_Files.h"
@@ -9,7 +10,6 @@
 #include "U_Main.h"
 #include "U_Memory.h"
 #include "U_Msg_Box.h"
-#include "U_Program_Icon.h"
 #include "U_Shell.h"
 #include "U_Single_Instance.h"
 #include "U_Translations.h"
@@ -78,15 +78,15 @@ int main(int argc, char** argv) {
     {
         QApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
-        app.setApplicationName("fennatrope-agent");
-        app.setDesktopFileName("fennatrope-agent");
+        app.setApplicationName(QStringLiteral("fennatrope-agent"));
+        app.setDesktopFileName(QStringLiteral("fennatrope-agent"));
         // Before the first window: every text is translated as it is made.
         if (!Install_Translations())
             qCDebug(Log_App) << "no translation for" << QLocale::system().uiLanguages();
         Set_Application_Title("Fennatrope agent");
         Set_Page_Opener(Shell_Open);
         // Every window of the program, dialogs included, carries its icon.
-        QApplication::setWindowIcon(Program_Icon());
+        QApplication::setWindowIcon(Agent_Icon());
 
         // The window outlives the loop: its teardown runs after the configuration is closed.
         auto* form = new TFennatropeAgentMain_Form(arguments);

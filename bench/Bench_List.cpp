@@ -8,6 +8,7 @@
 #include "U_Main.h"
 #include "U_Online_Mode.h"
 
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 
 #include <QCoreApplication>
@@ -70,11 +71,11 @@ void List_Rebuild_Agent(benchmark::State& state) {
     std::shared_ptr<const T_Notification_Array> lists[2] = {Rows_List(1), Rows_List(2)};
     TFennatropeAgentMain_Form form({});
     // The benchmark drives the list itself; no tick may run in between.
-    form.Main_Timer->stop();
+    Part<QTimer>(&form, "Main_Timer")->stop();
     Online_Mode.Set_Logged_In(true);
     form.UpdateView();
     form.show();
-    T_Paint_Counter painted(form.Notifications_LV->viewport());
+    T_Paint_Counter painted(Part<QTreeView>(&form, "Notifications_LV")->viewport());
     form.Show_Notifications(lists[1]);
     if (!painted.Wait_For_Paint()) {
         state.SkipWithError("the list was never painted");

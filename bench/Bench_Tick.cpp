@@ -14,6 +14,7 @@
 #include "U_PW.h"
 #include "U_URLs.h"
 
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 
 #include <QTimer>
@@ -74,26 +75,26 @@ void Tick_Agent(benchmark::State& state) {
     Online_Mode = T_Online_Mode{};
     TFennatropeAgentMain_Form form({});
     // The benchmark runs the ticks; the window shows the lists as the user would see them.
-    form.Main_Timer->stop();
+    Part<QTimer>(&form, "Main_Timer")->stop();
     form.show();
-    form.Main_TimerTimer();
-    form.Login_Frame1Login_BClick(Bench_User, Bench_Password);
+    Run_Tick(form);
+    Press_Login(form, Bench_User, Bench_Password);
     if (!Online_Mode.Logged_In) {
         state.SkipWithError("the sign-in failed");
         return;
     }
     T_Least_Pass least(state);
     for (auto _ : state) {
-        auto before = form.API_Module->Get_Notifications();
-        form.Main_TimerTimer();
-        if (form.API_Module->Get_Notifications() == before) {
+        auto before = form.Test_Access().API_Module.Get_Notifications();
+        Run_Tick(form);
+        if (form.Test_Access().API_Module.Get_Notifications() == before) {
             state.SkipWithError("a tick brought no new notifications");
             break;
         }
         least.Passed();
     }
     // The next benchmark's window finds nobody signed in.
-    form.API_Module->Logout();
+    Confirm_Logout(form);
     form.hide();
     Online_Mode = T_Online_Mode{};
 }

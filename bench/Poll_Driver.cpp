@@ -20,6 +20,7 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "Main_Form_Parts.h"
 #include "Probe_Options.h"
 
 #include <QApplication>
@@ -95,14 +96,15 @@ int main(int argc, char** argv) {
 
         int new_notifications = 0, new_feeds = 0;
         auto tick = [&] {
-            auto notes = form->API_Module->Get_Notifications();
+            const auto inside = form->Test_Access();
+            auto notes = inside.API_Module.Get_Notifications();
             std::shared_ptr<const T_RSS_Array> feed;
-            form->RSS_Reader->Get_Items(feed);
-            form->Main_TimerTimer();
+            inside.RSS_Reader.Get_Items(feed);
+            Run_Tick(*form);
             Settle();
-            new_notifications += form->API_Module->Get_Notifications() != notes;
+            new_notifications += inside.API_Module.Get_Notifications() != notes;
             std::shared_ptr<const T_RSS_Array> feed_after;
-            form->RSS_Reader->Get_Items(feed_after);
+            inside.RSS_Reader.Get_Items(feed_after);
             new_feeds += feed_after != feed;
         };
         for (int i = 0; i < warmup; ++i)

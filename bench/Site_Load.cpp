@@ -17,6 +17,7 @@
 #include "U_Online_Mode.h"
 #include "U_URLs.h"
 
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 
 #include <QApplication>
@@ -246,16 +247,16 @@ bool Measure(const T_Scenario& scenario, int notifications, int products, int ti
     Online_Mode = T_Online_Mode{};
 
     auto form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
-    form->Main_Timer->stop();
-    form->Main_TimerTimer();
-    form->Login_Frame1Login_BClick(User, Password);
+    Part<QTimer>(form.get(), "Main_Timer")->stop();
+    Run_Tick(*form);
+    Press_Login(*form, User, Password);
     if (!Online_Mode.Logged_In)
         return false;
     site.Clear_Requests();
     relay.Take();
     const int not_modified_before = site.Not_Modified_Count();
     for (int i = 0; i < ticks; ++i)
-        form->Main_TimerTimer();
+        Run_Tick(*form);
     hour.Traffic = relay.Take();
     hour.Not_Modified = site.Not_Modified_Count() - not_modified_before;
     hour.Feed = site.Request_Count(T_Site_Endpoint::Feed);
@@ -268,7 +269,7 @@ bool Measure(const T_Scenario& scenario, int notifications, int products, int ti
     for (const T_Site_Request& r : requests)
         hour.Authenticated += !r.Authorization.empty();
     // The next scenario's window finds nobody stored.
-    form->API_Module->Logout();
+    Confirm_Logout(*form);
     form.reset();
     return true;
 }

@@ -37,6 +37,7 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 
 #include "Probe_Options.h"
@@ -169,7 +170,8 @@ void Run_Loop(int ms) {
 bool Wait_For_Lists(const TFennatropeAgentMain_Form& form) {
     QElapsedTimer clock;
     clock.start();
-    for (const QTreeView* v : {form.Notifications_LV, form.RSS_LV}) {
+    for (const QTreeView* v :
+         {Part<QTreeView>(&form, "Notifications_LV"), Part<QTreeView>(&form, "RSS_LV")}) {
         const auto* model = qobject_cast<const T_List_Model*>(v->model());
         while (model && model->Busy()) {
             if (clock.elapsed() > 60000)
@@ -216,8 +218,8 @@ T_Figures Measure(int count, int ticks) {
     form->show();
     // A tick after the first one (which a large feed keeps running past the window's start)
     // has ended: nobody is signed in yet.
-    form->Main_TimerTimer();
-    form->Login_Frame1Login_BClick(QString::fromStdString(user), QString::fromStdString(password));
+    Run_Tick(*form);
+    Press_Login(*form, QString::fromStdString(user), QString::fromStdString(password));
     Run_Loop(200);
     if (!Online_Mode.Logged_In) {
         std::fprintf(stderr, "fennatrope-tick-probe: the sign-in failed\n");
@@ -226,9 +228,10 @@ T_Figures Measure(int count, int ticks) {
     }
 
     if (Sort_Column >= 0)
-        for (QTreeView* v : {form->Notifications_LV, form->RSS_LV})
+        for (QTreeView* v : {Part<QTreeView>(form.get(), "Notifications_LV"),
+                             Part<QTreeView>(form.get(), "RSS_LV")})
             v->sortByColumn(Sort_Column, Qt::AscendingOrder);
-    form->Filter_E->setText(Filter_Text);
+    Part<QLineEdit>(form.get(), "Filter_E")->setText(Filter_Text);
     if (!Wait_For_Lists(*form)) {
         std::fprintf(stderr, "fennatrope-tick-probe: the lists were never sorted\n");
         f.Ok = false;
@@ -241,16 +244,16 @@ T_Figures Measure(int count, int ticks) {
     f.Idle_Gap_Ms = probe.Stop();
 
     auto tick = [&] {
-        auto notes = form->API_Module->Get_Notifications();
+        const auto& api = form->Test_Access().API_Module;
+        auto notes = api.Get_Notifications();
         const auto start = T_Clock::now();
         const double cpu = Thread_Cpu_Ms();
-        form->Main_TimerTimer();
-        f.Ok = Wait_For_Lists(*form) && f.Ok;
+        f.Ok = Run_Tick(*form) && Wait_For_Lists(*form) && f.Ok;
         f.Tick_Ms.push_back(Ms_Since(start));
         f.Tick_Cpu_Ms.push_back(Thread_Cpu_Ms() - cpu);
-        if (form->API_Module->Get_Notifications() == notes) {
+        if (api.Get_Notifications() == notes) {
             std::fprintf(stderr, "fennatrope-tick-probe: no new notifications: %s\n",
-                         form->API_Module->Last_Failure().Detail.c_str());
+                         api.Last_Failure().Detail.c_str());
             f.Ok = false;
         }
     };

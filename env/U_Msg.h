@@ -14,6 +14,8 @@ enum T_Caption_Index : std::uint8_t {
     cap_Login = 0,
     cap_Logout = 1,
     cap_Confirm_Caption = 2,
+    // Rows 3 to 10 belong to the table the design gives, though nothing in the agent shows them:
+    // kept, so that every row keeps its index and name, and their translations stay with them.
     cap_Select_Work_Checkout_Folder = 3,
     cap_Select_Work_Checkout_Default_Folder = 4,
     cap_Select_Work_Checkout_Default_Folder_Description = 5,

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -317,11 +316,6 @@ void TAboutBox::Show_Update_Status() {
             }
         });
     });
-    QEventLoop wait;
-    connect(this, &TAboutBox::Update_Check_Ended, &wait, &QEventLoop::quit);
-    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);
-    if (Update_Check.Valid())
-        wait.exec();
 }
 
 void TAboutBox::Show_Update_Outcome(T_Update_Check_Result result) {

@@ -45,9 +45,9 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
-    // Runs the update check and shows its outcome in New_Version_L or Check_Status_L. The box
-    // stays painted and the program answers while the check waits for the download site; this
-    // returns when the check has ended, or the box has closed.
+    // Starts the update check and returns; once the download site has answered (or not), the
+    // outcome shows in New_Version_L or Check_Status_L and Update_Check_Ended follows. A box that
+    // closes first drops the check.
     void Show_Update_Status();
 
     // Refuses to become visible unless Show_About_Box made this box (see FormShow).

@@ -12,8 +12,10 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "About_Box_Checked.h"
 #include "Agent_World.h"
 #include "Build_Config.h"
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 #include "Url_Catcher.h"
 
@@ -110,6 +112,7 @@ class Test_Accessibility : public QObject {
     T_Agent_World World;
     std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
     QPalette Original_Palette;
     QFont Original_Font;
 
@@ -122,6 +125,7 @@ class Test_Accessibility : public QObject {
     // The window after its first tick, which follows on the event loop.
     void Create() {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        P = T_Form_Parts::Of(Form.get());
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
@@ -239,15 +243,15 @@ private slots:
             // Signed out and offline: the login panel on its tab page, the status line on red.
             Set_Site_Addresses({Dead_Address(), Dead_Address(), Dead_Address(), ""});
             Create();
-            QVERIFY(Form->Status_L->text().startsWith("Offline"));
-            Form->Login_Frame1->ShowWrongLogin(true);
+            QVERIFY(P.Status_L->text().startsWith("Offline"));
+            P.Login_Frame1->ShowWrongLogin(true);
             shown = Form->findChild<QWidget*>(text);
             Form->show();
             QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         } else {
             Site->Set_Version_File(Make_Version_File("1", "4", FENNATROPE_VALIDATE_TOKEN));
-            Show_About_Box();
-            TAboutBox* box = Current_About_Box();
+            TAboutBox* box = Show_About_Box_Checked();
+            QVERIFY(box);
             QVERIFY(box->New_Version_L->isVisible());
             box->PageControl1->setCurrentWidget(text == "Ini_Path_E" ? box->Inforrmation_TSh
                                                                      : box->Credits_TSh);
@@ -273,8 +277,9 @@ private slots:
         frame->ShowWrongLogin(true);
         QApplication::setPalette(Dark(QColor(0x3d, 0xae, 0xe9)));
         // The new palette reaches the widgets as a posted event.
-        QTRY_VERIFY2(Contrast_Of(frame->Wrong_Login_L) >= Readable_Contrast,
-                     qPrintable(QString::number(Contrast_Of(frame->Wrong_Login_L))));
+        const QLabel* notice = Part<QLabel>(frame, "Wrong_Login_L");
+        QTRY_VERIFY2(Contrast_Of(notice) >= Readable_Contrast,
+                     qPrintable(QString::number(Contrast_Of(notice))));
     }
 
     // ---- Sizes --------------------------------------------------------------------------
@@ -290,19 +295,19 @@ private slots:
         font.setPointSizeF(points);
         QApplication::setFont(font);
         Create_Signed_In();
-        Verify_Date_Time_Fits(Form->Notifications_LV);
+        Verify_Date_Time_Fits(P.Notifications_LV);
         // The status bar holds a line of its text.
-        QVERIFY(Form->Panel1->sizeHint().height() >= Form->Status_L->fontMetrics().height());
-        QVERIFY(Form->Panel1->minimumSizeHint().height() <= Form->Panel1->sizeHint().height());
+        QVERIFY(P.Panel1->sizeHint().height() >= P.Status_L->fontMetrics().height());
+        QVERIFY(P.Panel1->minimumSizeHint().height() <= P.Panel1->sizeHint().height());
 
-        const QFont notice = Form->Login_Frame1->Wrong_Login_L->font();
+        const QFont notice = P.Wrong_Login_L->font();
         QVERIFY(notice.bold());
         QCOMPARE(notice.pointSizeF(), points);
 
         // The desktop's font grows while the window is open.
         font.setPointSizeF(points * 1.5);
         QApplication::setFont(font);
-        Verify_Date_Time_Fits(Form->Notifications_LV);
+        Verify_Date_Time_Fits(P.Notifications_LV);
     }
 
     // ---- Keyboard -----------------------------------------------------------------------
@@ -330,9 +335,9 @@ private slots:
         Set_Page_Opener(Shell_Open);
         TLogin_Frame frame;
         QSignalSpy login(&frame, &TLogin_Frame::Login_Requested);
-        frame.Username_E->setText(Anna);
-        frame.Password_E->setText(Anna_Password);
-        frame.Login_B->setFocus();
+        Part<QLineEdit>(&frame, "Username_E")->setText(Anna);
+        Part<QLineEdit>(&frame, "Password_E")->setText(Anna_Password);
+        Part<QPushButton>(&frame, "Login_B")->setFocus();
         frame.show();
         QApplication::setActiveWindow(&frame);
         QVERIFY(QTest::qWaitForWindowActive(&frame));
@@ -356,9 +361,9 @@ private slots:
     void listsAndFieldsHaveNames() {
         Create_Signed_In();
         Show_About_Box();
-        const QList<QWidget*> named{
-            Form->Notifications_LV,         Form->RSS_LV,   Form->Login_Frame1->Username_E,
-            Form->Login_Frame1->Password_E, Form->Status_L, Current_About_Box()->Ini_Path_E};
+        const QList<QWidget*> named{P.Notifications_LV, P.RSS_LV,
+                                    P.Username_E,       P.Password_E,
+                                    P.Status_L,         Current_About_Box()->Ini_Path_E};
         for (QWidget* w : named) {
             QAccessibleInterface* about = QAccessible::queryAccessibleInterface(w);
             QVERIFY(about);
@@ -366,8 +371,8 @@ private slots:
             QVERIFY2(!name.isEmpty() && !name.contains(u'&'), qPrintable(w->objectName()));
         }
         // The status line's name is what it says.
-        QCOMPARE(QAccessible::queryAccessibleInterface(Form->Status_L)->text(QAccessible::Name),
-                 Form->Status_L->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(P.Status_L)->text(QAccessible::Name),
+                 P.Status_L->text());
     }
 };
 

@@ -11,6 +11,7 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "About_Box_Checked.h"
 #include "Build_Config.h"
 #include "Temp_Folder.h"
 #include "Test_Site.h"
@@ -144,8 +145,8 @@ private slots:
             QVERIFY(Write_File_Atomically(
                 *Folder / "agentversion.xml",
                 Make_Version_File("1", published.toStdString(), FENNATROPE_VALIDATE_TOKEN)));
-        Show_About_Box();
-        TAboutBox* box = Current_About_Box();
+        TAboutBox* box = Show_About_Box_Checked();
+        QVERIFY(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->New_Version_L->isVisible(), published == "4");
 

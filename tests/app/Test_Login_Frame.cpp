@@ -10,6 +10,27 @@
 #include <QUrl>
 #include <QtTest>
 
+namespace {
+
+// The panel's widgets, found by the object names they carry.
+template <class T> T* Part(const TLogin_Frame& frame, const char* name) {
+    return frame.findChild<T*>(QString::fromLatin1(name));
+}
+QLineEdit* Username_E(const TLogin_Frame& frame) {
+    return Part<QLineEdit>(frame, "Username_E");
+}
+QLineEdit* Password_E(const TLogin_Frame& frame) {
+    return Part<QLineEdit>(frame, "Password_E");
+}
+QPushButton* Login_B(const TLogin_Frame& frame) {
+    return Part<QPushButton>(frame, "Login_B");
+}
+QLabel* Wrong_Login_L(const TLogin_Frame& frame) {
+    return Part<QLabel>(frame, "Wrong_Login_L");
+}
+
+} // namespace
+
 class Test_Login_Frame : public QObject {
     Q_OBJECT
 
@@ -27,7 +48,8 @@ class Test_Login_Frame : public QObject {
             return frame.ShowWrongLogin(true);
         if (step == QLatin1String("clear"))
             return frame.ClearFields();
-        QLineEdit* field = step.startsWith(QLatin1Char('u')) ? frame.Username_E : frame.Password_E;
+        QLineEdit* field =
+            step.startsWith(QLatin1Char('u')) ? Username_E(frame) : Password_E(frame);
         const QChar how = step.at(1);
         const QString text = step.mid(2);
         if (how == QLatin1Char('=')) {
@@ -49,22 +71,22 @@ private slots:
     void startsEmptyWithLoginDisabled() {
         TLogin_Frame frame;
         frame.ResetWarning();
-        QVERIFY(!frame.Login_B->isEnabled());
-        QVERIFY(frame.Wrong_Login_L->isHidden());
-        QVERIFY(frame.Last_User.isEmpty() && frame.Last_Password.isEmpty());
-        QCOMPARE(frame.Warning_L->text(),
+        QVERIFY(!Login_B(frame)->isEnabled());
+        QVERIFY(Wrong_Login_L(frame)->isHidden());
+        QVERIFY(frame.Is_Last_Attempt({}, {}));
+        QCOMPARE(Part<QLabel>(frame, "Warning_L")->text(),
                  QString("You need to login with your site cretentials to view your "
                          "notifications"));
         // The password never shows in clear.
-        QCOMPARE(frame.Password_E->echoMode(), QLineEdit::Password);
+        QCOMPARE(Password_E(frame)->echoMode(), QLineEdit::Password);
         // Tab goes user name, password, Login, sign-up.
-        QWidget* next = frame.Username_E;
+        QWidget* next = Username_E(frame);
         QStringList order;
         do {
             if (next->focusPolicy() & Qt::TabFocus)
                 order << next->objectName();
             next = next->nextInFocusChain();
-        } while (next != frame.Username_E);
+        } while (next != Username_E(frame));
         QCOMPARE(order, (QStringList{"Username_E", "Password_E", "Login_B", "Reg_B"}));
     }
 
@@ -109,8 +131,8 @@ private slots:
         frame.ResetWarning();
         for (const QString& step : steps)
             Play(frame, step);
-        QCOMPARE(frame.Login_B->isEnabled(), login_enabled);
-        QCOMPARE(!frame.Wrong_Login_L->isHidden(), notice_shown);
+        QCOMPARE(Login_B(frame)->isEnabled(), login_enabled);
+        QCOMPARE(!Wrong_Login_L(frame)->isHidden(), notice_shown);
     }
 
     void clearFieldsForgetsTheAttempt() {
@@ -118,16 +140,15 @@ private slots:
         frame.ResetWarning();
         for (const char* step : {"u+bob", "p+secret", "attempt", "reject"})
             Play(frame, step);
-        QCOMPARE(frame.Last_User, QString("bob"));
-        QCOMPARE(frame.Last_Password, QString("secret"));
+        QVERIFY(frame.Is_Last_Attempt("bob", "secret"));
         frame.ClearFields();
-        QVERIFY(frame.Username_E->text().isEmpty() && frame.Password_E->text().isEmpty());
-        QVERIFY(frame.Last_User.isEmpty() && frame.Last_Password.isEmpty());
-        QVERIFY(!frame.Login_B->isEnabled());
-        QVERIFY(frame.Wrong_Login_L->isHidden());
+        QVERIFY(Username_E(frame)->text().isEmpty() && Password_E(frame)->text().isEmpty());
+        QVERIFY(frame.Is_Last_Attempt({}, {}));
+        QVERIFY(!Login_B(frame)->isEnabled());
+        QVERIFY(Wrong_Login_L(frame)->isHidden());
         // The next sign-in starts afresh: a rejected empty pair is not "bob" any more.
         Play(frame, "u+bob");
-        QVERIFY(frame.Wrong_Login_L->isHidden());
+        QVERIFY(Wrong_Login_L(frame)->isHidden());
     }
 
     // Login pressed from the keyboard: while it is busy the focus stays on it, so the next keys
@@ -140,22 +161,22 @@ private slots:
             ++asked;
             frame.Set_Busy(true);
         });
-        frame.Username_E->setText("bob");
-        frame.Password_E->setText("secret");
+        Username_E(frame)->setText("bob");
+        Password_E(frame)->setText("secret");
         frame.show();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
-        frame.Login_B->setFocus();
-        QTest::keyClick(frame.Login_B, Qt::Key_Space);
+        Login_B(frame)->setFocus();
+        QTest::keyClick(Login_B(frame), Qt::Key_Space);
         QCOMPARE(asked, 1);
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
-            QVERIFY(frame.Login_B->hasFocus());
+            QVERIFY(Login_B(frame)->hasFocus());
             QTest::keyClick(QApplication::focusWidget(), key);
         }
         QCOMPARE(asked, 1);
         QVERIFY(catcher.Opened.isEmpty());
         frame.Set_Busy(false);
-        QVERIFY(frame.Login_B->hasFocus());
-        QVERIFY(frame.Login_B->isEnabled());
+        QVERIFY(Login_B(frame)->hasFocus());
+        QVERIFY(Login_B(frame)->isEnabled());
     }
 
     void signUpOpensTheProductionSite_data() {
@@ -169,7 +190,7 @@ private slots:
         Debug_Mode = debug;
         T_Url_Catcher catcher;
         TLogin_Frame frame;
-        QTest::mouseClick(frame.Reg_B, Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(frame, "Reg_B"), Qt::LeftButton);
         // The development server is an http address: the catcher would see it too.
         QCOMPARE(catcher.Opened,
                  QList<QUrl>{QUrl(QString::fromStdString(Main_Site_URL() + "/account/signup/"))});

@@ -10,6 +10,7 @@
 #include "U_Shell.h"
 #include "U_URLs.h"
 
+#include "Main_Form_Parts.h"
 #include "Temp_Folder.h"
 #include "Test_Site.h"
 
@@ -106,6 +107,7 @@ class Test_Main : public QObject {
     std::unique_ptr<T_Temp_Folder> Temp;
     std::unique_ptr<T_Test_Site> Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
     QStringList Balloons;
 
     void Store_User(const std::string& user, const std::string& password) {
@@ -117,7 +119,8 @@ class Test_Main : public QObject {
     // the program. Returns once that tick has ended.
     void Create(std::vector<std::string> arguments = {}) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(arguments);
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+        P = T_Form_Parts::Of(Form.get());
+        connect(P.Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [this](const TExtTrayIcon::T_Balloon& b) {
                     Balloons << b.Hint + (b.Flags == TExtTrayIcon::bfWarning ? "/warning" : "");
                 });
@@ -125,9 +128,9 @@ class Test_Main : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
 
-    std::string Status() const { return Form->Status_L->text().toStdString(); }
+    std::string Status() const { return P.Status_L->text().toStdString(); }
     bool Status_Is_Red() const {
-        return Form->Status_L->palette().color(QPalette::Window) == QColor(Qt::red);
+        return P.Status_L->palette().color(QPalette::Window) == QColor(Qt::red);
     }
     int Rows(QTreeView* v) const { return v->model()->rowCount(); }
 
@@ -169,16 +172,16 @@ private slots:
         QCOMPARE(Balloons, QStringList{"New notification!"});
         QVERIFY(Online_Mode.Online);
         QVERIFY(Online_Mode.Logged_In);
-        QCOMPARE(Rows(Form->RSS_LV), 4);
-        QCOMPARE(Rows(Form->Notifications_LV), 3);
-        QVERIFY(!Form->Notifications_LV->isHidden());
-        QVERIFY(Form->Login_Frame1->isHidden());
-        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
-        QVERIFY(Form->Logout_A->isEnabled());
+        QCOMPARE(Rows(P.RSS_LV), 4);
+        QCOMPARE(Rows(P.Notifications_LV), 3);
+        QVERIFY(!P.Notifications_LV->isHidden());
+        QVERIFY(P.Login_Frame1->isHidden());
+        QCOMPARE(P.User_Name_L->text(), QString("Login : anna"));
+        QVERIFY(P.Logout_A->isEnabled());
         QVERIFY(QString::fromStdString(Status()).startsWith("Online (60 sec. refresh) "));
         QVERIFY(!Status_Is_Red());
-        QCOMPARE(Form->Main_Timer->interval(), 60000);
-        QVERIFY(Form->Main_Timer->isActive());
+        QCOMPARE(P.Main_Timer->interval(), 60000);
+        QVERIFY(P.Main_Timer->isActive());
     }
 
     // Before any exchange the window shows the stored user with the stored list, and the status
@@ -192,14 +195,15 @@ private slots:
         Site->Clear_Requests();
 
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        P = T_Form_Parts::Of(Form.get());
         QCOMPARE(Site->Requests().size(), std::size_t(0));
-        QVERIFY(Form->Login_Frame1->isHidden());
-        QVERIFY(!Form->Notifications_LV->isHidden());
-        QCOMPARE(Rows(Form->Notifications_LV), 3);
-        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
-        QVERIFY(Form->Logout_A->isEnabled());
-        QVERIFY(Form->Status_L->text().startsWith("Connecting to "));
-        const QStringList tip = Form->Tray_Icon->toolTip().split(u'\n');
+        QVERIFY(P.Login_Frame1->isHidden());
+        QVERIFY(!P.Notifications_LV->isHidden());
+        QCOMPARE(Rows(P.Notifications_LV), 3);
+        QCOMPARE(P.User_Name_L->text(), QString("Login : anna"));
+        QVERIFY(P.Logout_A->isEnabled());
+        QVERIFY(P.Status_L->text().startsWith("Connecting to "));
+        const QStringList tip = P.Tray_Icon->toolTip().split(u'\n');
         QCOMPARE(tip.value(1), QString("Connecting\u2026"));
         QCOMPARE(tip.value(2), QString("Signed in as anna, 3 notifications"));
 
@@ -209,18 +213,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
         QCOMPARE(watch.Requests_At_Paint, 0);
         QVERIFY(Site->Request_Count(T_Site_Endpoint::Notifications) > 0);
-        QVERIFY(Form->Login_Frame1->isHidden());
-        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QVERIFY(P.Login_Frame1->isHidden());
+        QCOMPARE(Rows(P.Notifications_LV), 3);
     }
 
     void signedOutStartShowsTheLoginPanel() {
         Create();
         QVERIFY(Balloons.isEmpty());
         QVERIFY(!Online_Mode.Logged_In);
-        QVERIFY(Form->Notifications_LV->isHidden());
-        QVERIFY(!Form->Login_Frame1->isHidden());
-        QVERIFY(Form->User_Name_L->isHidden());
-        QVERIFY(!Form->Logout_A->isEnabled());
+        QVERIFY(P.Notifications_LV->isHidden());
+        QVERIFY(!P.Login_Frame1->isHidden());
+        QVERIFY(P.User_Name_L->isHidden());
+        QVERIFY(!P.Logout_A->isEnabled());
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Notifications), 0);
     }
 
@@ -235,10 +239,10 @@ private slots:
         QVERIFY(Balloons.isEmpty());
         QVERIFY(Online_Mode.Logged_In);
         QVERIFY(!Online_Mode.Online);
-        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QCOMPARE(Rows(P.Notifications_LV), 3);
         QVERIFY(QString::fromStdString(Status()).startsWith("Offline (120 sec. refresh) "));
         QVERIFY(Status_Is_Red());
-        QCOMPARE(Form->Main_Timer->interval(), 120000);
+        QCOMPARE(P.Main_Timer->interval(), 120000);
     }
 
     // ---- The state table, one tick after a quiet start ----
@@ -305,42 +309,44 @@ private slots:
             Site->Set_Notifications(Anna, Make_Notifications_Json(4));
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault(feed_fault));
         Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault(notes_fault));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
 
         QCOMPARE(Balloons, balloons);
         QCOMPARE(Online_Mode.Logged_In, logged_in);
         QCOMPARE(Online_Mode.Online, online);
-        QCOMPARE(Form->Login_Rejected, rejected);
+        QCOMPARE(Form->Test_Access().Login_Rejected, rejected);
         QVERIFY2(QString::fromStdString(Status()).startsWith(status), Status().c_str());
         QCOMPARE(Status_Is_Red(), status.startsWith("Offline"));
-        QCOMPARE(Form->Main_Timer->interval(), status.startsWith("Offline") ? 120000 : 60000);
-        QCOMPARE(Rows(Form->RSS_LV), product_rows);
-        QCOMPARE(Rows(Form->Notifications_LV), note_rows);
-        QCOMPARE(Form->Notifications_LV->isHidden(), !logged_in);
-        QCOMPARE(Form->Login_Frame1->Wrong_Login_L->isHidden(), !rejected);
+        QCOMPARE(P.Main_Timer->interval(), status.startsWith("Offline") ? 120000 : 60000);
+        QCOMPARE(Rows(P.RSS_LV), product_rows);
+        QCOMPARE(Rows(P.Notifications_LV), note_rows);
+        QCOMPARE(P.Notifications_LV->isHidden(), !logged_in);
+        QCOMPARE(P.Wrong_Login_L->isHidden(), !rejected);
     }
 
     void rejectedCredentialsStopThePollsUntilLogin() {
         Store_User(Anna, "wrong");
         Create();
-        QVERIFY(Form->Login_Rejected);
-        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
+        QVERIFY(Form->Test_Access().Login_Rejected);
+        QVERIFY(!P.Wrong_Login_L->isHidden());
         int asked = Site->Request_Count(T_Site_Endpoint::Api_Version);
-        Form->Main_TimerTimer();
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Api_Version), asked);
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 3);
-        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
+        QVERIFY(!P.Wrong_Login_L->isHidden());
 
-        Form->Login_Frame1->Username_E->setText(Anna);
-        Form->Login_Frame1->Password_E->setText(QString::fromUtf8(Anna_Password));
-        QVERIFY(Form->Login_Frame1->Login_B->isEnabled());
-        QTest::mouseClick(Form->Login_Frame1->Login_B, Qt::LeftButton);
-        QVERIFY(!Form->Login_Rejected);
+        P.Username_E->setText(Anna);
+        P.Password_E->setText(QString::fromUtf8(Anna_Password));
+        QVERIFY(P.Login_B->isEnabled());
+        QSignalSpy signed_in(Form.get(), &TFennatropeAgentMain_Form::Login_Ended);
+        QTest::mouseClick(P.Login_B, Qt::LeftButton);
+        QVERIFY(signed_in.wait(Exchange_Patience_Ms));
+        QVERIFY(!Form->Test_Access().Login_Rejected);
         QVERIFY(Online_Mode.Logged_In);
-        QCOMPARE(Rows(Form->Notifications_LV), 3);
+        QCOMPARE(Rows(P.Notifications_LV), 3);
         QVERIFY(Balloons.contains("New notification!"));
-        QVERIFY(Form->Login_Frame1->Wrong_Login_L->isHidden());
+        QVERIFY(P.Wrong_Login_L->isHidden());
         QCOMPARE(Ini_ReadItem(ii_PW), std::string(Anna_Password));
     }
 
@@ -349,8 +355,8 @@ private slots:
         Create();
         Balloons.clear();
         Site->Set_Notifications(Anna, "[]");
-        Form->Main_TimerTimer();
-        QCOMPARE(Rows(Form->Notifications_LV), 0);
+        QVERIFY(Run_Tick(*Form));
+        QCOMPARE(Rows(P.Notifications_LV), 0);
         QCOMPARE(Balloons, QStringList{"New notification!"});
     }
 
@@ -359,25 +365,25 @@ private slots:
         Create();
         // Two more at the front of the list, as the site adds them.
         Site->Set_Notifications(Anna, Make_Notifications_Json(5));
-        Form->Main_TimerTimer();
-        auto b = Form->Tray_Icon->Last_Balloon();
+        QVERIFY(Run_Tick(*Form));
+        auto b = P.Tray_Icon->Last_Balloon();
         QVERIFY(b);
         QCOMPARE(b->Hint, QString("New notification!"));
         QCOMPARE(b->Body, QString("sender5: Message 5 (0): your product was reviewed\nand 1 more"));
         // The same list again with other texts: nothing has arrived.
         Site->Set_Notifications(Anna, Make_Notifications_Json(5, 1));
-        Form->Main_TimerTimer();
-        QCOMPARE(Form->Tray_Icon->Last_Balloon()->Body, QString("5 notifications changed"));
+        QVERIFY(Run_Tick(*Form));
+        QCOMPARE(P.Tray_Icon->Last_Balloon()->Body, QString("5 notifications changed"));
     }
 
     // "New data!" names the newest of the products that came, and opens its page.
     void newDataNamesTheNewestProduct() {
         Create();
         QList<TExtTrayIcon::T_Balloon> shown;
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+        connect(P.Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [&shown](const TExtTrayIcon::T_Balloon& b) { shown << b; });
         Site->Set_Feed(Make_Feed_Xml(6));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].Hint, QString("New data!"));
         QCOMPARE(shown[0].Body, QString("Product 6\nand 1 more"));
@@ -391,14 +397,14 @@ private slots:
         Store_User(Anna, Anna_Password);
         Create();
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::None);
         Site->Set_Feed(Make_Feed_Xml(5));
         Site->Set_Notifications(Anna, Make_Notifications_Json(4));
         QList<TExtTrayIcon::T_Balloon> shown;
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+        connect(P.Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [&shown](const TExtTrayIcon::T_Balloon& b) { shown << b; });
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         using T_Topic = TExtTrayIcon::T_Balloon_Topic;
         QCOMPARE(shown.size(), 3);
         QCOMPARE(shown[0].Topic, T_Topic::Products);
@@ -446,7 +452,7 @@ private slots:
         Store_User(Anna, Anna_Password);
         Create();
         Msg_Set_Next_Answer(false);
-        Form->Logout_A->trigger();
+        P.Logout_A->trigger();
         QCOMPARE(Msg_Last_Box()->Text, std::string("Logout? "));
         QCOMPARE(Msg_Last_Box()->Caption, std::string("Confirm required!"));
         QVERIFY(!Msg_Last_Box()->Yes_Default);
@@ -457,16 +463,15 @@ private slots:
     void logoutAnsweredYesShowsAnEmptyLoginPanel() {
         Store_User(Anna, Anna_Password);
         Create();
-        Msg_Set_Next_Answer(true);
-        Form->Logout_A->trigger();
+        QVERIFY(Confirm_Logout(*Form));
         QVERIFY(!Online_Mode.Logged_In);
-        QVERIFY(!Form->Login_Frame1->isHidden());
-        QVERIFY(Form->Login_Frame1->Username_E->text().isEmpty());
-        QVERIFY(Form->Login_Frame1->Password_E->text().isEmpty());
-        QVERIFY(!Form->Login_Frame1->Login_B->isEnabled());
-        QVERIFY(Form->User_Name_L->isHidden());
-        QVERIFY(!Form->Logout_A->isEnabled());
-        QVERIFY(!Form->Logout1->isEnabled());
+        QVERIFY(!P.Login_Frame1->isHidden());
+        QVERIFY(P.Username_E->text().isEmpty());
+        QVERIFY(P.Password_E->text().isEmpty());
+        QVERIFY(!P.Login_B->isEnabled());
+        QVERIFY(P.User_Name_L->isHidden());
+        QVERIFY(!P.Logout_A->isEnabled());
+        QVERIFY(!P.Logout1->isEnabled());
         QCOMPARE(Ini_ReadItem(ii_Login), std::string());
     }
 
@@ -494,10 +499,10 @@ private slots:
                                 : "Fennatrope agent " + QString::fromStdString(Site->Base_URL());
         QCOMPARE(Form->windowTitle(), caption);
         // The hint starts with the caption; the agent's state follows on lines of its own.
-        QCOMPARE(Form->Tray_Icon->toolTip().section(u'\n', 0, 0), caption);
+        QCOMPARE(P.Tray_Icon->toolTip().section(u'\n', 0, 0), caption);
         QCOMPARE(QString::fromStdString(Application_Title()), caption);
-        QCOMPARE(Form->Full_Exit_A->isVisible(), debug);
-        QCOMPARE(Form->FullExitA1->isVisible(), debug);
+        QCOMPARE(P.Full_Exit_A->isVisible(), debug);
+        QCOMPARE(P.FullExitA1->isVisible(), debug);
         if (debug)
             QVERIFY(QString::fromStdString(Status()).startsWith("Offline (1500 sec. refresh) "));
     }
@@ -509,8 +514,7 @@ private slots:
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         QVERIFY(!Form->close());
-        QTest::qWait(10);
-        QVERIFY(!Form->isVisible() || Form->isMinimized());
+        QTRY_VERIFY(!Form->isVisible() || Form->isMinimized());
         QCOMPARE(Ini_Read_String("TFennatropeAgentMain_Form", "Top", "none"), std::string("none"));
     }
 
@@ -519,7 +523,7 @@ private slots:
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         Form->resize(640, 480);
-        Form->Exit_A->trigger();
+        P.Exit_A->trigger();
         QVERIFY(!Form->isVisible());
         QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Width", 0), 640);
         QCOMPARE(Ini_Read_Integer("TFennatropeAgentMain_Form", "Height", 0), 480);
@@ -566,7 +570,7 @@ private slots:
             if (!target || Form->Exit_Requested())
                 return;
             if (way == wo_Exit_Action)
-                Form->Exit_A->trigger();
+                P.Exit_A->trigger();
             else if (way == wo_Ctrl_Q)
                 QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
             else
@@ -574,11 +578,11 @@ private slots:
         };
         T_Box_Watch watch(way_out);
         if (box == ob_Logout_Question) {
-            QTimer::singleShot(0, Form.get(), [this] { Form->Logout_A->trigger(); });
+            QTimer::singleShot(0, Form.get(), [this] { P.Logout_A->trigger(); });
         } else if (box == ob_Version_Box) {
             Site->Set_Api_Version_Body(R"({"api_version": 2})");
             Site->Set_Notifications(Anna, Make_Notifications_Json(4));
-            Form->Refresh_A->trigger();
+            P.Refresh_A->trigger();
         } else if (box == ob_About_Box) {
             Show_About_Box();
         } else {
@@ -598,10 +602,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(Form.get()));
         QMenuBar* bar = Form->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(Form->File1->menuAction()).center());
-        QTRY_VERIFY(Form->File1->isVisible());
-        QTest::keyClick(Form->File1, Qt::Key_Escape);
-        QTRY_VERIFY(!Form->File1->isVisible());
+                          bar->actionGeometry(P.File1->menuAction()).center());
+        QTRY_VERIFY(P.File1->isVisible());
+        QTest::keyClick(P.File1, Qt::Key_Escape);
+        QTRY_VERIFY(!P.File1->isVisible());
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
@@ -624,9 +628,8 @@ private slots:
         Form->show();
         Show_About_Box();
         QVERIFY(Current_About_Box());
-        Form->Minimize_A->trigger();
-        QTest::qWait(10);
-        QVERIFY(!Current_About_Box());
+        P.Minimize_A->trigger();
+        QTRY_VERIFY(!Current_About_Box());
     }
 
     // ---- List clicks ----
@@ -645,7 +648,7 @@ private slots:
         T_Url_Catcher catcher;
         for (const char* scheme : {"http", "https", "file", "javascript"})
             QDesktopServices::setUrlHandler(scheme, &catcher, "Open");
-        QTreeView* v = Form->Notifications_LV;
+        QTreeView* v = P.Notifications_LV;
         for (int row = 0; row < 5; ++row) {
             QRect r = v->visualRect(v->model()->index(row, 0));
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
@@ -688,25 +691,25 @@ private slots:
             const QRect r = v->visualRect(v->model()->index(row, 0));
             QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
         };
-        QTreeView* v = Form->Notifications_LV;
+        QTreeView* v = P.Notifications_LV;
         click_header(v, 1);
         click_row(v, 0);
         click_row(v, 2);
 
         click_header(v, 2);
         QTest::keyClick(Form.get(), Qt::Key_F, Qt::ControlModifier);
-        QCOMPARE(QApplication::focusWidget(), Form->Filter_E);
-        QTest::keyClicks(Form->Filter_E, "AMY");
-        QCOMPARE(Form->Filter_Count_L->text(), QString("2 of 3"));
+        QCOMPARE(QApplication::focusWidget(), P.Filter_E);
+        QTest::keyClicks(P.Filter_E, "AMY");
+        QCOMPARE(P.Filter_Count_L->text(), QString("2 of 3"));
         // Down goes from the filter to the rows found.
-        QTest::keyClick(Form->Filter_E, Qt::Key_Down);
+        QTest::keyClick(P.Filter_E, Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), v);
         QTest::keyClick(v, Qt::Key_Down);
         QTest::keyClick(v, Qt::Key_Return);
 
-        QTest::keyClick(Form->Filter_E, Qt::Key_Escape);
-        QVERIFY(Form->Filter_E->text().isEmpty());
-        QVERIFY(Form->Filter_Count_L->text().isEmpty());
+        QTest::keyClick(P.Filter_E, Qt::Key_Escape);
+        QVERIFY(P.Filter_E->text().isEmpty());
+        QVERIFY(P.Filter_Count_L->text().isEmpty());
         QCOMPARE(Rows(v), 3);
         click_header(v, 2);
         click_row(v, 0);
@@ -714,10 +717,10 @@ private slots:
         QCOMPARE(v->header()->sortIndicatorSection(), -1);
         click_row(v, 0);
 
-        Form->PageControl1->setCurrentWidget(Form->Products_Feed_TS);
+        P.PageControl1->setCurrentWidget(P.Products_Feed_TS);
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        click_header(Form->RSS_LV, 0);
-        click_row(Form->RSS_LV, 0);
+        click_header(P.RSS_LV, 0);
+        click_row(P.RSS_LV, 0);
         for (const char* scheme : {"http", "https"})
             QDesktopServices::unsetUrlHandler(scheme);
         QCOMPARE(catcher.Opened,

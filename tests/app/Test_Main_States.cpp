@@ -11,6 +11,7 @@
 #include "U_URLs.h"
 
 #include "Agent_World.h"
+#include "Main_Form_Parts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -38,6 +39,7 @@ class Test_Main_States : public QObject {
     T_Agent_World World;
     std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
     QStringList Balloons;
 
     std::string Data() const { return World.Data(); }
@@ -46,15 +48,16 @@ class Test_Main_States : public QObject {
     // which follows on the event loop, has ended.
     void Create(bool wait_for_the_first_tick = true) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+        P = T_Form_Parts::Of(Form.get());
+        connect(P.Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [this](const TExtTrayIcon::T_Balloon& b) { Balloons << b.Hint; });
         if (!wait_for_the_first_tick)
             return;
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
-    int Rows() const { return Form->Notifications_LV->model()->rowCount(); }
-    QStringList Tool_Tip() const { return Form->Tray_Icon->toolTip().split(u'\n'); }
+    int Rows() const { return P.Notifications_LV->model()->rowCount(); }
+    QStringList Tool_Tip() const { return P.Tray_Icon->toolTip().split(u'\n'); }
     // The warnings shown without holding up the refresh cycle.
     QStringList Warnings() const {
         QStringList texts;
@@ -62,11 +65,6 @@ class Test_Main_States : public QObject {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
                 texts << box->text();
         return texts;
-    }
-    void Sign_In(const char* user, const char* password) {
-        Form->Login_Frame1->Username_E->setText(user);
-        Form->Login_Frame1->Password_E->setText(password);
-        QTest::mouseClick(Form->Login_Frame1->Login_B, Qt::LeftButton);
     }
 
 private slots:
@@ -95,10 +93,10 @@ private slots:
             QString::fromStdString("Unable to write to " + Data()) + "anna_notifications.txt";
         QCOMPARE(Warnings(), QStringList{told});
         Site->Set_Notifications(Anna, Make_Notifications_Json(4));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(Rows(), 4);
         QCOMPARE(Warnings(), QStringList{told});
-        QVERIFY(QString::fromStdString(Form->Status_L->text().toStdString()).startsWith("Online"));
+        QVERIFY(QString::fromStdString(P.Status_L->text().toStdString()).startsWith("Online"));
     }
 
     // The window shows while the first tick still waits, here for the notifications only: the
@@ -107,7 +105,7 @@ private slots:
         Store_User();
         Site->Set_Fault(T_Site_Endpoint::Notifications, T_Site_Fault::Never_Reply);
         Create(false);
-        QTRY_VERIFY(Form->Status_L->text().startsWith("Online"));
+        QTRY_VERIFY(P.Status_L->text().startsWith("Online"));
         QCOMPARE(Tool_Tip().value(1), QString("Online"));
     }
 
@@ -117,12 +115,12 @@ private slots:
         QVERIFY(Online_Mode.Online);
         Balloons.clear();
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
-        Form->Main_TimerTimer();
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(Balloons, QStringList{"Offline"});
         QVERIFY(!Online_Mode.Online);
-        QVERIFY(Form->Status_L->text().startsWith("Offline (120 sec. refresh) "));
-        QVERIFY(Form->Status_L->text().endsWith(u"\u2013 HTTP 500"));
+        QVERIFY(P.Status_L->text().startsWith("Offline (120 sec. refresh) "));
+        QVERIFY(P.Status_L->text().endsWith(u"\u2013 HTTP 500"));
         QCOMPARE(Tool_Tip().value(1), QString("Offline: HTTP 500"));
         QCOMPARE(Tool_Tip().value(2), QString("Not signed in"));
     }
@@ -151,10 +149,10 @@ private slots:
         }
         Create();
         QVERIFY(Online_Mode.Logged_In);
-        QVERIFY(Form->Login_Frame1->isHidden());
-        QVERIFY(!Form->Notifications_LV->isHidden());
+        QVERIFY(P.Login_Frame1->isHidden());
+        QVERIFY(!P.Notifications_LV->isHidden());
         QCOMPARE(Rows(), 2);
-        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        QCOMPARE(P.User_Name_L->text(), QString("Login : anna"));
         if (version_changed)
             QVERIFY(Msg_Last_Box()->Text.find("site version is 2") != std::string::npos);
     }
@@ -175,19 +173,19 @@ private slots:
             Set_Site_Addresses({Dead_Address(), "", "", ""});
         else
             Site->Set_Fault(T_Site_Endpoint::Api_Version, T_Site_Fault(fault));
-        Sign_In(Anna, Anna_Password);
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
         QVERIFY(!Online_Mode.Logged_In);
-        QVERIFY(!Form->Login_Frame1->isHidden());
-        QVERIFY(!Form->Login_Frame1->Problem_L->isHidden());
-        QCOMPARE(Form->Login_Frame1->Problem_L->text(), said);
-        QCOMPARE(Form->Login_Frame1->Login_B->text(), QString("Login"));
-        QVERIFY(Form->Login_Frame1->Login_B->isEnabled());
+        QVERIFY(!P.Login_Frame1->isHidden());
+        QVERIFY(!P.Problem_L->isHidden());
+        QCOMPARE(P.Problem_L->text(), said);
+        QCOMPARE(P.Login_B->text(), QString("Login"));
+        QVERIFY(P.Login_B->isEnabled());
         // The next attempt starts without the old reason.
         Site->Set_Fault(T_Site_Endpoint::Api_Version, T_Site_Fault::None);
         Set_Site_Addresses({Site->Base_URL(), "", "", ""});
-        Sign_In(Anna, Anna_Password);
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
         QVERIFY(Online_Mode.Logged_In);
-        QVERIFY(Form->Login_Frame1->Problem_L->isHidden());
+        QVERIFY(P.Problem_L->isHidden());
     }
 
     // While the site is down, a known user name with another password shows nothing stored.
@@ -195,14 +193,13 @@ private slots:
         Store_User();
         Create();
         QCOMPARE(Rows(), 3);
-        Msg_Set_Next_Answer(true);
-        Form->Logout_A->trigger();
+        QVERIFY(Confirm_Logout(*Form));
         Store_User(); // as if another device had kept it; the file is there too
         Set_Site_Addresses({Dead_Address(), "", "", ""});
-        Sign_In(Anna, "guess");
+        QVERIFY(Press_Login(*Form, Anna, "guess"));
         QVERIFY(!Online_Mode.Logged_In);
-        QVERIFY(!Form->Login_Frame1->Problem_L->isHidden());
-        Sign_In(Anna, Anna_Password);
+        QVERIFY(!P.Problem_L->isHidden());
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
         QVERIFY(Online_Mode.Logged_In);
         QVERIFY(!Online_Mode.Online);
         QCOMPARE(Rows(), 3);
@@ -216,13 +213,13 @@ private slots:
         Create();
         QCOMPARE(Rows(), 3);
         Site->Add_User(Anna, "new pass");
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QVERIFY(!Online_Mode.Logged_In);
-        QVERIFY(!Form->Login_Frame1->Wrong_Login_L->isHidden());
-        Sign_In(Anna, "new pass");
+        QVERIFY(!P.Wrong_Login_L->isHidden());
+        QVERIFY(Press_Login(*Form, Anna, "new pass"));
         QVERIFY(Online_Mode.Logged_In);
-        QVERIFY(Form->Login_Frame1->isHidden());
-        QVERIFY(!Form->Notifications_LV->isHidden());
+        QVERIFY(P.Login_Frame1->isHidden());
+        QVERIFY(!P.Notifications_LV->isHidden());
         QCOMPARE(Rows(), 3);
         QVERIFY(Tool_Tip().value(2).startsWith("Signed in as anna, 3 notifications"));
         QCOMPARE(Ini_ReadItem(ii_PW), std::string("new pass"));
@@ -239,7 +236,7 @@ private slots:
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Never_Reply, 1);
         Create(false);
         QTRY_COMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 1);
-        QCOMPARE(Form->User_Name_L->text(), QString("Login : anna"));
+        QCOMPARE(P.User_Name_L->text(), QString("Login : anna"));
         QCOMPARE(Tool_Tip().value(1), QString("Connecting\u2026"));
         QCOMPARE(Tool_Tip().value(2), QString("Signed in as anna, 3 notifications"));
 
@@ -252,21 +249,21 @@ private slots:
         connect(&look, &QTimer::timeout, this, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 tip_with_box = Tool_Tip();
-                user_with_box = Form->User_Name_L->text();
+                user_with_box = P.User_Name_L->text();
                 box->reject();
             }
         });
         look.start(10);
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
-        Form->Refresh_A->trigger();
+        P.Refresh_A->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
         QCOMPARE(user_with_box, QString("Login : anna"));
         QCOMPARE(tip_with_box.value(2), QString("Signed in as anna, 3 notifications"));
         QCOMPARE(Tool_Tip().value(2), QString("Signed in as anna, 3 notifications"));
         const QString last_refresh = Tool_Tip().value(3);
         QVERIFY2(last_refresh.startsWith("Last refresh "), qPrintable(last_refresh));
-        QVERIFY2(Form->Status_L->text().endsWith(last_refresh.mid(13)),
-                 qPrintable(Form->Status_L->text() + " / " + last_refresh));
+        QVERIFY2(P.Status_L->text().endsWith(last_refresh.mid(13)),
+                 qPrintable(P.Status_L->text() + " / " + last_refresh));
     }
 
     // Refresh now while a tick waits for a silent site: a fresh tick starts at once instead of
@@ -276,7 +273,7 @@ private slots:
         Create(false);
         QTRY_COMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 1);
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
-        Form->Refresh_A->trigger();
+        P.Refresh_A->trigger();
         // Well inside the time the silent request would take to fail.
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 8000);
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), 2);
@@ -287,12 +284,12 @@ private slots:
         connect(&poke, &QTimer::timeout, this, [&] {
             if (Site->Request_Count(T_Site_Endpoint::Api_Version) == 1) {
                 poke.stop();
-                Form->Refresh_A->trigger();
+                P.Refresh_A->trigger();
                 Site->Set_Silent(false);
             }
         });
         poke.start(10);
-        Sign_In(Anna, Anna_Password);
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
         QVERIFY(Online_Mode.Logged_In);
         // The sign-in asked once; the tick follows it.
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Api_Version), 1);
@@ -304,9 +301,9 @@ private slots:
     void refreshNowMakesOneTick() {
         Create();
         const int before = Site->Request_Count(T_Site_Endpoint::Feed);
-        Form->Refresh_A->trigger();
-        Form->Refresh_A->trigger();
-        Form->Main_TimerTimer(); // waits for the tick that is queued already
+        P.Refresh_A->trigger();
+        P.Refresh_A->trigger();
+        QVERIFY(Run_Tick(*Form)); // waits for the tick that is queued already
         QCOMPARE(Site->Request_Count(T_Site_Endpoint::Feed), before + 1);
     }
 
@@ -314,16 +311,16 @@ private slots:
     void trayMenuSaysShowOrHide() {
         Create();
         QStringList texts;
-        for (QAction* a : Form->TrayPopupMenu->actions())
+        for (QAction* a : P.TrayPopupMenu->actions())
             if (!a->isSeparator())
                 texts << a->text();
         QCOMPARE(texts, (QStringList{"Show agent", "Refresh now", "Mark all as read",
                                      "Start at login", "Preferences\u2026", "About", "Exit"}));
-        QVERIFY(Form->AutostartA1->isCheckable());
+        QVERIFY(P.AutostartA1->isCheckable());
         Form->show();
-        QCOMPARE(Form->RestoreA1->text(), QString("Hide agent"));
+        QCOMPARE(P.RestoreA1->text(), QString("Hide agent"));
         Form->hide();
-        QCOMPARE(Form->RestoreA1->text(), QString("Show agent"));
+        QCOMPARE(P.RestoreA1->text(), QString("Show agent"));
     }
 
     // New notifications while the window is hidden: a count on the icon and a notification that
@@ -341,18 +338,18 @@ private slots:
             Make_Notifications_Json({{3, "third <b>news</b>", "carl", "2026-12-03", "https://x/3"},
                                      {2, "second", "dora", "2026-12-02", "https://x/2"},
                                      {1, "old", "bob", "2026-12-01 10:00", "https://x/1"}}));
-        const int redraws = Form->Tray_Icon->Icon_Redraws();
-        Form->Main_TimerTimer();
-        auto balloon = Form->Tray_Icon->Last_Balloon();
+        const int redraws = P.Tray_Icon->Icon_Redraws();
+        QVERIFY(Run_Tick(*Form));
+        auto balloon = P.Tray_Icon->Last_Balloon();
         QVERIFY(balloon);
         QCOMPARE(balloon->Hint, QString("New notification!"));
         QCOMPARE(balloon->Body, QString("carl: third <b>news</b>\nand 1 more"));
         QCOMPARE(balloon->Open_Url, QString("https://x/3"));
         QVERIFY(Tool_Tip().value(2).endsWith("3 notifications (2 new)"));
-        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 1);
+        QCOMPARE(P.Tray_Icon->Icon_Redraws(), redraws + 1);
         Form->show();
         QVERIFY(Tool_Tip().value(2).endsWith("3 notifications (2 new)"));
-        QCOMPARE(Form->Tray_Icon->Icon_Redraws(), redraws + 1);
+        QCOMPARE(P.Tray_Icon->Icon_Redraws(), redraws + 1);
     }
 };
 

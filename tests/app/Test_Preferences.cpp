@@ -10,6 +10,7 @@
 #include "U_Translations.h"
 
 #include "Agent_World.h"
+#include "Main_Form_Parts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -46,6 +47,7 @@ class Test_Preferences : public QObject {
     T_Agent_World World;
     std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
     QStringList Balloons;
 
     std::string Cfg() const { return World.Data() + "cfg.ini"; }
@@ -66,14 +68,15 @@ class Test_Preferences : public QObject {
     // The window, once its first tick (which follows on the event loop) has ended.
     void Create(std::vector<std::string> arguments = {}) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(arguments);
-        connect(Form->Tray_Icon, &TExtTrayIcon::BalloonShown, this,
+        P = T_Form_Parts::Of(Form.get());
+        connect(P.Tray_Icon, &TExtTrayIcon::BalloonShown, this,
                 [this](const TExtTrayIcon::T_Balloon& b) { Balloons << b.Hint; });
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
     }
-    QString Status() const { return Form->Status_L->text(); }
+    QString Status() const { return P.Status_L->text(); }
     T_Preferences_Dialog* Open_Dialog() {
-        Form->Preferences_A->trigger();
+        P.Preferences_A->trigger();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<T_Preferences_Dialog*>(w);
                 dialog && dialog->isVisible())
@@ -128,17 +131,17 @@ private slots:
         Write_Cfg(options.toStdString());
         Create(debug ? std::vector<std::string>{"Debug"} : std::vector<std::string>{});
         QVERIFY2(Status().startsWith(status), qPrintable(Status()));
-        QCOMPARE(Form->Main_Timer->interval(), interval);
+        QCOMPARE(P.Main_Timer->interval(), interval);
         // A value the user never chose is not written back.
         QVERIFY(options.isEmpty() || Cfg_Text().find(options.toStdString()) != std::string::npos);
 
         // Edited by hand while the agent runs: the next tick takes it.
         Write_Cfg("Refresh_Interval=20\nOffline_Interval=25");
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QVERIFY2(Status().startsWith("Online (20 sec. refresh) "), qPrintable(Status()));
-        QCOMPARE(Form->Main_Timer->interval(), 20000);
+        QCOMPARE(P.Main_Timer->interval(), 20000);
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QVERIFY2(Status().startsWith("Offline (25 sec. refresh) "), qPrintable(Status()));
     }
 
@@ -173,37 +176,37 @@ private slots:
         Create();
         Balloons.clear();
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::Status_500);
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         Site->Set_Fault(T_Site_Endpoint::Feed, T_Site_Fault::None);
         Site->Set_Feed(Make_Feed_Xml(5));
         Site->Set_Notifications(Anna, Make_Notifications_Json(4));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(Balloons, balloons);
-        QCOMPARE(Form->Tray_Icon->BalloonTimeout, stays);
+        QCOMPARE(P.Tray_Icon->Balloon_Timeout(), stays);
         // Quiet or not, the lists follow.
-        QCOMPARE(Form->RSS_LV->model()->rowCount(), 5);
-        QCOMPARE(Form->Notifications_LV->model()->rowCount(), 4);
+        QCOMPARE(P.RSS_LV->model()->rowCount(), 5);
+        QCOMPARE(P.Notifications_LV->model()->rowCount(), 4);
     }
 
     // OK writes what was changed, and only that; the agent follows at once.
     void dialogChangesLandInCfgAndTakeEffect() {
         Write_Cfg("; my note\nAnnounce_Online=1");
         Create();
-        QCOMPARE(Form->Main_Timer->interval(), 60000);
+        QCOMPARE(P.Main_Timer->interval(), 60000);
         T_Preferences_Dialog* dialog = Open_Dialog();
         QVERIFY(dialog);
-        QCOMPARE(dialog->Refresh_Interval_E->value(), 60);
-        QCOMPARE(dialog->Offline_Interval_E->value(), 120);
-        QCOMPARE(dialog->Notification_Time_E->value(), 3);
-        QVERIFY(dialog->Announce_Products_C->isChecked());
-        QVERIFY(!dialog->Start_Hidden_C->isChecked());
-        QCOMPARE(dialog->Autostart_C->isChecked(), Form->Autostart_A->isChecked());
+        QCOMPARE(Part<QSpinBox>(dialog, "Refresh_Interval_E")->value(), 60);
+        QCOMPARE(Part<QSpinBox>(dialog, "Offline_Interval_E")->value(), 120);
+        QCOMPARE(Part<QSpinBox>(dialog, "Notification_Time_E")->value(), 3);
+        QVERIFY(Part<QCheckBox>(dialog, "Announce_Products_C")->isChecked());
+        QVERIFY(!Part<QCheckBox>(dialog, "Start_Hidden_C")->isChecked());
+        QCOMPARE(Part<QCheckBox>(dialog, "Autostart_C")->isChecked(), P.Autostart_A->isChecked());
 
-        dialog->Refresh_Interval_E->setValue(30);
-        dialog->Announce_Products_C->setChecked(false);
-        dialog->Notification_Time_E->setValue(0);
-        QCOMPARE(dialog->Notification_Time_E->text(), QString("until dismissed"));
-        dialog->Start_Hidden_C->setChecked(true);
+        Part<QSpinBox>(dialog, "Refresh_Interval_E")->setValue(30);
+        Part<QCheckBox>(dialog, "Announce_Products_C")->setChecked(false);
+        Part<QSpinBox>(dialog, "Notification_Time_E")->setValue(0);
+        QCOMPARE(Part<QSpinBox>(dialog, "Notification_Time_E")->text(), QString("until dismissed"));
+        Part<QCheckBox>(dialog, "Start_Hidden_C")->setChecked(true);
         QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
                           Qt::LeftButton);
         QTRY_VERIFY(!dialog->isVisible());
@@ -218,17 +221,17 @@ private slots:
         // The status line names the new interval at once; the next tick comes within it.
         QVERIFY2(Status().startsWith("Online (30 sec. refresh) "), qPrintable(Status()));
         // (A coarse timer may fire up to 5 % late.)
-        QVERIFY(Form->Main_Timer->isActive());
-        QVERIFY2(Form->Main_Timer->remainingTime() <= 31500,
-                 qPrintable(QString::number(Form->Main_Timer->remainingTime())));
+        QVERIFY(P.Main_Timer->isActive());
+        QVERIFY2(P.Main_Timer->remainingTime() <= 31500,
+                 qPrintable(QString::number(P.Main_Timer->remainingTime())));
 
         Balloons.clear();
         Site->Set_Feed(Make_Feed_Xml(5));
         Site->Set_Notifications(Anna, Make_Notifications_Json(4));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
         QCOMPARE(Balloons, QStringList{"New notification!"});
-        QCOMPARE(Form->Tray_Icon->BalloonTimeout, 0);
-        QCOMPARE(Form->Main_Timer->interval(), 30000);
+        QCOMPARE(P.Tray_Icon->Balloon_Timeout(), 0);
+        QCOMPARE(P.Main_Timer->interval(), 30000);
     }
 
     // cfg.ini cannot be written: the user is told, the dialog keeps every choice, and nothing
@@ -240,15 +243,15 @@ private slots:
         QVERIFY(dialog);
         std::filesystem::remove(Cfg());
         std::filesystem::create_directory(Cfg());
-        dialog->Refresh_Interval_E->setValue(45);
-        dialog->Announce_Offline_C->setChecked(false);
+        Part<QSpinBox>(dialog, "Refresh_Interval_E")->setValue(45);
+        Part<QCheckBox>(dialog, "Announce_Offline_C")->setChecked(false);
         dialog->accept();
         QCOMPARE(Warnings(), QStringList{QString::fromStdString("Unable to write to " + Cfg())});
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->Refresh_Interval_E->value(), 45);
-        QVERIFY(!dialog->Announce_Offline_C->isChecked());
+        QCOMPARE(Part<QSpinBox>(dialog, "Refresh_Interval_E")->value(), 45);
+        QVERIFY(!Part<QCheckBox>(dialog, "Announce_Offline_C")->isChecked());
         QVERIFY(Status().startsWith("Online (60 sec. refresh) "));
-        QCOMPARE(Form->Main_Timer->interval(), 60000);
+        QCOMPARE(P.Main_Timer->interval(), 60000);
     }
 
     // Ctrl+, opens it; every field has a key of its own (in German too), a name for screen
@@ -291,8 +294,9 @@ private slots:
         for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
             take(box->text());
         QCOMPARE(marked, 10);
-        for (QWidget* w : QList<QWidget*>{dialog->Refresh_Interval_E, dialog->Offline_Interval_E,
-                                          dialog->Notification_Time_E}) {
+        for (QWidget* w : QList<QWidget*>{Part<QSpinBox>(dialog, "Refresh_Interval_E"),
+                                          Part<QSpinBox>(dialog, "Offline_Interval_E"),
+                                          Part<QSpinBox>(dialog, "Notification_Time_E")}) {
             const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
             QVERIFY2(!name.isEmpty() && !name.contains(u'&'), qPrintable(w->objectName()));
         }
@@ -304,7 +308,7 @@ private slots:
                  qPrintable(QString("%1 x %2").arg(dialog->width()).arg(dialog->height())));
 
         QTest::keyClick(dialog, Qt::Key(online_key), Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog->Refresh_Interval_E);
+        QCOMPARE(QApplication::focusWidget(), Part<QSpinBox>(dialog, "Refresh_Interval_E"));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTRY_VERIFY(!dialog->isVisible());
     }

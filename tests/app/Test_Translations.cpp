@@ -14,8 +14,10 @@
 #include "U_URLs.h"
 #include "U_Ver.h"
 
+#include "About_Box_Checked.h"
 #include "Agent_World.h"
 #include "Build_Config.h"
+#include "Main_Form_Parts.h"
 #include "Test_Site.h"
 
 #include <QAbstractButton>
@@ -69,6 +71,9 @@ void Add(T_Texts& texts, const QString& key, const QString& text) {
 // widgets of top, and its menus' titles and visible items.
 T_Texts Texts_Of(QWidget* top) {
     T_Texts texts;
+    // No window (an About box whose check never ended): nothing, which no scene matches.
+    if (!top)
+        return texts;
     Add(texts, QStringLiteral("title"), top->windowTitle());
     QList<QWidget*> widgets = top->findChildren<QWidget*>();
     widgets.prepend(top);
@@ -258,6 +263,7 @@ class Test_Translations : public QObject {
     T_Agent_World World;
     std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
 
     void Store_User(const char* password) {
         Ini_WriteItem(ii_Login, Anna);
@@ -266,14 +272,14 @@ class Test_Translations : public QObject {
     // The window after its first tick against the test site.
     TFennatropeAgentMain_Form* Create() {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        P = T_Form_Parts::Of(Form.get());
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         [&] { QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000); }();
         return Form.get();
     }
     TAboutBox* About(const char* published_minor) {
         Site->Set_Version_File(Make_Version_File("1", published_minor, FENNATROPE_VALIDATE_TOKEN));
-        Show_About_Box();
-        return Current_About_Box();
+        return Show_About_Box_Checked();
     }
 
     enum T_Scene : int { sc_Signed_In, sc_Rejected, sc_About_Newer, sc_About_Same };
@@ -288,7 +294,7 @@ class Test_Translations : public QObject {
         case sc_Signed_In: {
             Store_User(Anna_Password);
             T_Texts texts = Texts_Of(Create());
-            const QStringList tip = Form->Tray_Icon->toolTip().split(u'\n');
+            const QStringList tip = P.Tray_Icon->toolTip().split(u'\n');
             for (int i = 0; i < tip.size(); ++i)
                 Add(texts, "tray tooltip line " + QString::number(i), tip[i]);
             return texts;
@@ -365,23 +371,23 @@ private slots:
         Store_User(Anna_Password);
         Create();
         QVERIFY(Online_Mode.Logged_In);
-        QCOMPARE(Form->File1->title(), QString("&Datei"));
-        QCOMPARE(Form->Help1->title(), QString("&Hilfe"));
-        QCOMPARE(Form->About1->text(), QString("Über"));
+        QCOMPARE(P.File1->title(), QString("&Datei"));
+        QCOMPARE(P.Help1->title(), QString("&Hilfe"));
+        QCOMPARE(P.About1->text(), QString("Über"));
         // The menu shows F5 beside the text, after a tab.
-        QCOMPARE(Form->Refresh1->text(), QString("Jetzt aktualisieren\tF5"));
-        QCOMPARE(Form->PageControl1->tabText(0), QString("Benachrichtigungen"));
-        QCOMPARE(Form->PageControl1->tabText(1), QString("Produkt-Feed"));
-        QCOMPARE(Form->Notifications_LV->model()->headerData(1, Qt::Horizontal).toString(),
+        QCOMPARE(P.Refresh1->text(), QString("Jetzt aktualisieren\tF5"));
+        QCOMPARE(P.PageControl1->tabText(0), QString("Benachrichtigungen"));
+        QCOMPARE(P.PageControl1->tabText(1), QString("Produkt-Feed"));
+        QCOMPARE(P.Notifications_LV->model()->headerData(1, Qt::Horizontal).toString(),
                  QString("Datum/Uhrzeit"));
         // The caption comes from the layer without Qt.
-        QCOMPARE(Form->User_Name_L->text(), QString("Angemeldet: anna"));
-        QVERIFY2(Form->Status_L->text().startsWith("Verbunden (Aktualisierung alle 60 s) "),
-                 qPrintable(Form->Status_L->text()));
+        QCOMPARE(P.User_Name_L->text(), QString("Angemeldet: anna"));
+        QVERIFY2(P.Status_L->text().startsWith("Verbunden (Aktualisierung alle 60 s) "),
+                 qPrintable(P.Status_L->text()));
 
         // The confirmation's caption and question are captions of the layer without Qt too.
         Msg_Set_Next_Answer(false);
-        Form->Logout_A->trigger();
+        P.Logout_A->trigger();
         QCOMPARE(Msg_Last_Box()->Caption, std::string("Bestätigung erforderlich!"));
         QCOMPARE(Msg_Last_Box()->Text, std::string("Abmelden? "));
     }
@@ -390,17 +396,18 @@ private slots:
         QVERIFY(Install_Translations(German()));
         TLogin_Frame frame;
         frame.ResetWarning();
-        QCOMPARE(frame.Login_B->text(), QString("Anmelden"));
-        QCOMPARE(frame.Wrong_Login_L->text(),
+        QCOMPARE(Part<QPushButton>(&frame, "Login_B")->text(), QString("Anmelden"));
+        QCOMPARE(Part<QLabel>(&frame, "Wrong_Login_L")->text(),
                  QString("Der Benutzername und/oder das Passwort sind nicht korrekt. "));
-        QVERIFY(frame.Warning_L->text().startsWith("Melden Sie sich"));
+        QVERIFY(Part<QLabel>(&frame, "Warning_L")->text().startsWith("Melden Sie sich"));
         frame.Set_Busy(true);
-        QCOMPARE(frame.Login_B->text(), QString("Anmeldung läuft…"));
+        QCOMPARE(Part<QPushButton>(&frame, "Login_B")->text(), QString("Anmeldung läuft…"));
     }
 
     void aboutBoxInGerman() {
         QVERIFY(Install_Translations(German()));
         TAboutBox* box = About("4");
+        QVERIFY(box);
         QCOMPARE(box->windowTitle(), QString("Über"));
         QCOMPARE(box->PageControl1->tabText(0), QString("Mitwirkende"));
         QCOMPARE(box->PageControl1->tabText(1), QString("Informationen"));
@@ -410,6 +417,7 @@ private slots:
                  QString("Neue Version 1.4 von Fennatrope agent verfügbar! Klicken Sie hier, um "
                          "die Download-Seite im Browser zu öffnen!"));
         box = About("3");
+        QVERIFY(box);
         QCOMPARE(box->Check_Status_L->text(), QString("Die Version ist aktuell"));
         // The box keeps its fixed size: the longer German texts still fit inside their panels.
         for (QLabel* label : box->findChildren<QLabel*>())
@@ -493,7 +501,7 @@ private slots:
 
         Store_User("wrong");
         check(Create(), "window, sign-in refused");
-        QVERIFY(Form->Login_Frame1->Wrong_Login_L->isVisible());
+        QVERIFY(P.Wrong_Login_L->isVisible());
         for (QMenu* menu : Form->findChildren<QMenu*>())
             for (const QString& fault : Key_Clashes(menu))
                 faults << menu->objectName() + ": " + fault;

@@ -1,4 +1,4 @@
-#include "U_Program_Icon.h"
+#include "U_Agent_Icon.h"
 #include "U_TrayIcon.h"
 
 #include <QApplication>
@@ -64,10 +64,8 @@ private slots:
         QCOMPARE(tray.Balloon_Route(), TExtTrayIcon::T_Balloon_Route::Qt_Balloon);
         QVERIFY(!tray.Last_Balloon());
         QSignalSpy shown(&tray, &TExtTrayIcon::BalloonShown);
-        tray.BalloonHint = QStringLiteral("Offline");
-        tray.BalloonFlags = TExtTrayIcon::bfWarning;
-        tray.BalloonTitle = QStringLiteral("Fennatrope agent");
-        tray.ShowBalloonHint();
+        tray.ShowBalloonHint(QStringLiteral("Fennatrope agent"), QStringLiteral("Offline"),
+                             TExtTrayIcon::bfWarning);
         QCOMPARE(shown.count(), 1);
         const auto last = tray.Last_Balloon();
         QVERIFY(last);
@@ -149,7 +147,7 @@ private slots:
 
         // What the user has clicked away has been seen.
         emit tray.messageClicked();
-        tray.BalloonTimeout = 0;
+        tray.Set_Balloon_Timeout(0);
         tray.Show_Notification("Online", "", TExtTrayIcon::bfNone, {}, T_Topic::Connection);
         QCOMPARE(message(), QString("Online"));
         QCOMPARE(tray.Last_Qt_Balloon()->Timeout, 0);
@@ -226,7 +224,7 @@ private slots:
         QFETCH(bool, online);
         QFETCH(int, count);
         for (int size : Tray_Sizes) {
-            const QImage program = Pixels(Program_Icon(), size);
+            const QImage program = Pixels(Agent_Icon(), size);
             const QImage status = Pixels(Status_Icon(online, count), size);
             QCOMPARE(status.size(), program.size());
             const QImage top_left = Top_Left(status);
@@ -267,7 +265,7 @@ private slots:
             QCOMPARE(tray.Icon_Redraws(), step.Redraws);
             QCOMPARE(Pixels(tray.icon(), 22), Pixels(Status_Icon(step.Online, step.Count), 22));
         }
-        QCOMPARE(Pixels(tray.icon(), 22), Pixels(Program_Icon(), 22));
+        QCOMPARE(Pixels(tray.icon(), 22), Pixels(Agent_Icon(), 22));
     }
 
     void clicksApartAreTwoClicks() {

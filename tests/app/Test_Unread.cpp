@@ -9,6 +9,7 @@
 #include "U_Online_Mode.h"
 
 #include "Agent_World.h"
+#include "Main_Form_Parts.h"
 #include "Url_Catcher.h"
 
 #include <QAccessible>
@@ -60,10 +61,12 @@ class Test_Unread : public QObject {
     T_Agent_World World;
     std::unique_ptr<T_Test_Site>& Site = World.Site;
     std::unique_ptr<TFennatropeAgentMain_Form> Form;
+    T_Form_Parts P;
 
     // Returns once the window's first tick has ended, unless told not to wait.
     void Create(bool wait_for_the_first_tick = true) {
         Form = std::make_unique<TFennatropeAgentMain_Form>(std::vector<std::string>{});
+        P = T_Form_Parts::Of(Form.get());
         if (!wait_for_the_first_tick)
             return;
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
@@ -76,21 +79,16 @@ class Test_Unread : public QObject {
         Create();
         Site->Set_Notifications(Anna, Make_Notifications_Json(5));
         Site->Set_Feed(Make_Feed_Xml(6));
-        Form->Main_TimerTimer();
+        QVERIFY(Run_Tick(*Form));
     }
     QString Count_In_Tip() const {
-        const QString who = Form->Tray_Icon->toolTip().section(u'\n', 2, 2);
+        const QString who = P.Tray_Icon->toolTip().section(u'\n', 2, 2);
         return who.contains(u'(') ? who.section(u'(', 1) : QString();
     }
     void Show() {
         Form->show();
         QApplication::setActiveWindow(Form.get());
         QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-    }
-    void Sign_In() {
-        Form->Login_Frame1->Username_E->setText(Anna);
-        Form->Login_Frame1->Password_E->setText(Anna_Password);
-        QTest::mouseClick(Form->Login_Frame1->Login_B, Qt::LeftButton);
     }
 
 private slots:
@@ -105,7 +103,7 @@ private slots:
     void openingARowReadsIt() {
         Create_With_Two_New_Of_Each();
         T_Url_Catcher catcher;
-        QTreeView* v = Form->Notifications_LV;
+        QTreeView* v = P.Notifications_LV;
         Show();
         // Sorted by the message: the new ones come last.
         v->sortByColumn(0, Qt::AscendingOrder);
@@ -113,7 +111,7 @@ private slots:
         QCOMPARE(Unread_Texts(v), (QStringList{"Message 4 (0): your product was reviewed",
                                                "Message 5 (0): your product was reviewed"}));
         QCOMPARE(Count_In_Tip(), QString("2 new)"));
-        QCOMPARE(Form->Tray_Icon->Badge(), QString("2"));
+        QCOMPARE(P.Tray_Icon->Badge(), QString("2"));
         QAccessibleTableInterface* table =
             QAccessible::queryAccessibleInterface(v)->tableInterface();
         QVERIFY(table);
@@ -124,13 +122,13 @@ private slots:
                           v->visualRect(v->model()->index(4, 0)).center());
         QCOMPARE(Unread_Texts(v), QStringList{"Message 4 (0): your product was reviewed"});
         QCOMPARE(Count_In_Tip(), QString("1 new)"));
-        QCOMPARE(Form->Tray_Icon->Badge(), QString("1"));
+        QCOMPARE(P.Tray_Icon->Badge(), QString("1"));
 
         v->setCurrentIndex(v->model()->index(3, 0));
         QTest::keyClick(v, Qt::Key_Return);
         QVERIFY(Unread_Texts(v).isEmpty());
         QCOMPARE(Count_In_Tip(), QString());
-        QCOMPARE(Form->Tray_Icon->Badge(), QString());
+        QCOMPARE(P.Tray_Icon->Badge(), QString());
         QCOMPARE(catcher.Opened.size(), 2);
     }
 
@@ -153,30 +151,29 @@ private slots:
         QFETCH(int, products_left);
         Create_With_Two_New_Of_Each();
         Show();
-        QTreeView* v = on_products ? Form->RSS_LV : Form->Notifications_LV;
-        Form->PageControl1->setCurrentWidget(on_products ? Form->Products_Feed_TS
-                                                         : Form->MyProjects_TS);
-        QVERIFY(Form->Mark_All_Read_A->isEnabled());
+        QTreeView* v = on_products ? P.RSS_LV : P.Notifications_LV;
+        P.PageControl1->setCurrentWidget(on_products ? P.Products_Feed_TS : P.MyProjects_TS);
+        QVERIFY(P.Mark_All_Read_A->isEnabled());
         if (way == "key") {
             QTest::keyClick(Form.get(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
         } else if (way == "File menu") {
-            Form->MarkAllRead1->trigger();
+            P.MarkAllRead1->trigger();
         } else if (way == "list's menu") {
             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
                                     v->viewport()->mapToGlobal(QPoint(5, 5)));
             QApplication::sendEvent(v->viewport(), &click);
-            QTRY_VERIFY(Form->List_PopupMenu->isVisible());
-            Form->MarkAllReadA2->trigger();
-            Form->List_PopupMenu->hide();
+            QTRY_VERIFY(P.List_PopupMenu->isVisible());
+            P.MarkAllReadA2->trigger();
+            P.List_PopupMenu->hide();
         } else {
-            Form->MarkAllReadA1->trigger();
+            P.MarkAllReadA1->trigger();
         }
-        QCOMPARE(Unread_Texts(Form->Notifications_LV).size(), notifications_left);
-        QCOMPARE(Unread_Texts(Form->RSS_LV).size(), products_left);
-        QCOMPARE(Form->Tray_Icon->Badge(),
+        QCOMPARE(Unread_Texts(P.Notifications_LV).size(), notifications_left);
+        QCOMPARE(Unread_Texts(P.RSS_LV).size(), products_left);
+        QCOMPARE(P.Tray_Icon->Badge(),
                  notifications_left ? QString::number(notifications_left) : QString());
-        QCOMPARE(Form->MarkAllReadA1->isEnabled(), notifications_left > 0);
-        QCOMPARE(Form->Mark_All_Read_A->isEnabled(),
+        QCOMPARE(P.MarkAllReadA1->isEnabled(), notifications_left > 0);
+        QCOMPARE(P.Mark_All_Read_A->isEnabled(),
                  (on_products ? products_left : notifications_left) > 0);
     }
 
@@ -186,29 +183,30 @@ private slots:
         Create();
         Show();
         Site->Set_Feed(Make_Feed_Xml(6));
-        Form->Main_TimerTimer();
-        QCOMPARE(Unread_Texts(Form->RSS_LV), (QStringList{"Product 6", "Product 5"}));
-        Form->PageControl1->setCurrentWidget(Form->Products_Feed_TS);
-        QCOMPARE(Unread_Texts(Form->RSS_LV), (QStringList{"Product 6", "Product 5"}));
-        Form->PageControl1->setCurrentWidget(Form->MyProjects_TS);
-        QVERIFY(Unread_Texts(Form->RSS_LV).isEmpty());
+        QVERIFY(Run_Tick(*Form));
+        QCOMPARE(Unread_Texts(P.RSS_LV), (QStringList{"Product 6", "Product 5"}));
+        P.PageControl1->setCurrentWidget(P.Products_Feed_TS);
+        QCOMPARE(Unread_Texts(P.RSS_LV), (QStringList{"Product 6", "Product 5"}));
+        P.PageControl1->setCurrentWidget(P.MyProjects_TS);
+        QVERIFY(Unread_Texts(P.RSS_LV).isEmpty());
 
-        Form->PageControl1->setCurrentWidget(Form->Products_Feed_TS);
+        P.PageControl1->setCurrentWidget(P.Products_Feed_TS);
         Site->Set_Feed(Make_Feed_Xml(7));
-        Form->Main_TimerTimer();
-        QCOMPARE(Unread_Texts(Form->RSS_LV), QStringList{"Product 7"});
+        QVERIFY(Run_Tick(*Form));
+        QCOMPARE(Unread_Texts(P.RSS_LV), QStringList{"Product 7"});
         Form->hide();
-        QVERIFY(Unread_Texts(Form->RSS_LV).isEmpty());
+        QVERIFY(Unread_Texts(P.RSS_LV).isEmpty());
     }
 
     // A fresh window on the same data folder shows the same marks, from its first paint on.
     void restartKeepsTheMarks() {
         Create_With_Two_New_Of_Each();
         T_Url_Catcher catcher;
-        for (QTreeView* v : {Form->Notifications_LV, Form->RSS_LV})
+        // Enter opens the selected row, as a click does.
+        for (QTreeView* v : {P.Notifications_LV, P.RSS_LV}) {
             v->setCurrentIndex(v->model()->index(0, 0));
-        Form->Notifications_LVClick();
-        Form->RSS_LVClick();
+            QTest::keyClick(v, Qt::Key_Return);
+        }
         QCOMPARE(catcher.Opened.size(), 2);
         Form.reset();
         QVERIFY(std::filesystem::exists(World.Data() + "anna_read.txt"));
@@ -216,14 +214,14 @@ private slots:
 
         Online_Mode = T_Online_Mode{};
         Create(false);
-        QCOMPARE(Unread_Texts(Form->Notifications_LV),
+        QCOMPARE(Unread_Texts(P.Notifications_LV),
                  QStringList{"Message 4 (0): your product was reviewed"});
-        QCOMPARE(Form->Tray_Icon->Badge(), QString("1"));
+        QCOMPARE(P.Tray_Icon->Badge(), QString("1"));
         QSignalSpy ticked(Form.get(), &TFennatropeAgentMain_Form::Tick_Ended);
         QTRY_COMPARE_WITH_TIMEOUT(ticked.count(), 1, 20000);
-        QCOMPARE(Unread_Texts(Form->Notifications_LV),
+        QCOMPARE(Unread_Texts(P.Notifications_LV),
                  QStringList{"Message 4 (0): your product was reviewed"});
-        QCOMPARE(Unread_Texts(Form->RSS_LV), QStringList{"Product 5"});
+        QCOMPARE(Unread_Texts(P.RSS_LV), QStringList{"Product 5"});
         QCOMPARE(Count_In_Tip(), QString("1 new)"));
     }
 
@@ -231,23 +229,22 @@ private slots:
     // products; what comes later is unread, and a sign-out and a sign-in keep it so.
     void firstSignInFloodsNothing() {
         Create();
-        QCOMPARE(Form->RSS_LV->model()->rowCount(), 4);
-        QVERIFY(Unread_Texts(Form->RSS_LV).isEmpty());
-        Sign_In();
-        QCOMPARE(Form->Notifications_LV->model()->rowCount(), 3);
-        QVERIFY(Unread_Texts(Form->Notifications_LV).isEmpty());
-        QCOMPARE(Form->Tray_Icon->Badge(), QString());
+        QCOMPARE(P.RSS_LV->model()->rowCount(), 4);
+        QVERIFY(Unread_Texts(P.RSS_LV).isEmpty());
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
+        QCOMPARE(P.Notifications_LV->model()->rowCount(), 3);
+        QVERIFY(Unread_Texts(P.Notifications_LV).isEmpty());
+        QCOMPARE(P.Tray_Icon->Badge(), QString());
 
         Site->Set_Notifications(Anna, Make_Notifications_Json(5));
-        Form->Main_TimerTimer();
-        QCOMPARE(Form->Tray_Icon->Badge(), QString("2"));
-        Msg_Set_Next_Answer(true);
-        Form->Logout_A->trigger();
+        QVERIFY(Run_Tick(*Form));
+        QCOMPARE(P.Tray_Icon->Badge(), QString("2"));
+        QVERIFY(Confirm_Logout(*Form));
         // Nobody is signed in: nobody's count.
-        QCOMPARE(Form->Tray_Icon->Badge(), QString());
-        Sign_In();
-        QCOMPARE(Unread_Texts(Form->Notifications_LV).size(), 2);
-        QCOMPARE(Form->Tray_Icon->Badge(), QString("2"));
+        QCOMPARE(P.Tray_Icon->Badge(), QString());
+        QVERIFY(Press_Login(*Form, Anna, Anna_Password));
+        QCOMPARE(Unread_Texts(P.Notifications_LV).size(), 2);
+        QCOMPARE(P.Tray_Icon->Badge(), QString("2"));
     }
 
     // A file that cannot be written is logged once, never in a box, and what was read stays
@@ -263,10 +260,10 @@ private slots:
         std::filesystem::create_directory(World.Data() + "anna_read.txt");
         Create_With_Two_New_Of_Each();
         T_Url_Catcher catcher;
-        Form->Notifications_LV->setCurrentIndex(Form->Notifications_LV->model()->index(0, 0));
-        Form->Notifications_LVClick();
+        P.Notifications_LV->setCurrentIndex(P.Notifications_LV->model()->index(0, 0));
+        QTest::keyClick(P.Notifications_LV, Qt::Key_Return);
         QTRY_COMPARE(told, 1);
-        QCOMPARE(Unread_Texts(Form->Notifications_LV).size(), 1);
+        QCOMPARE(Unread_Texts(P.Notifications_LV).size(), 1);
         Form.reset();
         qInstallMessageHandler(before);
         QCOMPARE(told, 1);

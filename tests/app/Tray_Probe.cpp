@@ -106,12 +106,10 @@ int main(int argc, char** argv) {
             const QString command = line.section(QLatin1Char(' '), 0, 0);
             const QString rest = line.section(QLatin1Char(' '), 1);
             if (command == QLatin1String("balloon") || command == QLatin1String("warning")) {
-                tray.BalloonHint = rest;
-                tray.BalloonFlags = command == QLatin1String("warning") ? TExtTrayIcon::bfWarning
-                                                                        : TExtTrayIcon::bfNone;
-                tray.BalloonTitle = QStringLiteral("Fennatrope agent");
-                tray.BalloonTopic = topic;
-                tray.ShowBalloonHint();
+                tray.ShowBalloonHint(QStringLiteral("Fennatrope agent"), rest,
+                                     command == QLatin1String("warning") ? TExtTrayIcon::bfWarning
+                                                                         : TExtTrayIcon::bfNone,
+                                     topic);
             } else if (command == QLatin1String("status")) {
                 tray.Set_Status(rest.section(QLatin1Char(' '), 0, 0) == QLatin1String("online"),
                                 rest.section(QLatin1Char(' '), 1).toInt());
@@ -119,7 +117,7 @@ int main(int argc, char** argv) {
             } else if (command == QLatin1String("topic")) {
                 topic = Topic(rest);
             } else if (command == QLatin1String("timeout")) {
-                tray.BalloonTimeout = rest.toInt();
+                tray.Set_Balloon_Timeout(rest.toInt());
             } else if (command == QLatin1String("quit")) {
                 application.quit();
             } else if (!command.isEmpty()) {

@@ -1,3 +1,4 @@
+#include "About_Box_Checked.h"
 #include "Build_Config.h"
 #include "Temp_Folder.h"
 #include "Test_Site.h"
@@ -130,14 +131,12 @@ private slots:
 
     void secondShowKeepsTheBoxAndChecksAgain() {
         Publish("1", "3");
-        Show_About_Box();
-        QPointer<TAboutBox> first = Current_About_Box();
+        QPointer<TAboutBox> first = Show_About_Box_Checked();
         QVERIFY(first);
         QCOMPARE(first->Check_Status_L->text(), QString("Version is up-to-date"));
 
         Publish("1", "4");
-        Show_About_Box();
-        QCOMPARE(Current_About_Box(), first.data());
+        QCOMPARE(Show_About_Box_Checked(), first.data());
         QVERIFY(!first->parent());
         QVERIFY(first->New_Version_L->isVisible());
         QVERIFY(!first->Check_Status_L->isVisible());
@@ -208,8 +207,8 @@ private slots:
         QFETCH(QString, status);
         if (!published.isEmpty())
             QVERIFY(Write_File_Atomically(*Folder / "agentversion.xml", published.toStdString()));
-        Show_About_Box();
-        TAboutBox* box = Current_About_Box();
+        TAboutBox* box = Show_About_Box_Checked();
+        QVERIFY(box);
         if (status.isEmpty()) {
             QVERIFY(box->New_Version_L->isVisible());
             QVERIFY(!box->Check_Status_L->isVisible());
@@ -236,9 +235,9 @@ private slots:
         site.Set_Version_File(Make_Version_File("1", "4", FENNATROPE_VALIDATE_TOKEN));
         Debug_Mode = false;
         Set_Site_Addresses({"", "", site.Base_URL(), ""});
-        Show_About_Box();
+        TAboutBox* box = Show_About_Box_Checked();
         Set_Site_Addresses(Built_In_Site_Addresses());
-        QVERIFY(Current_About_Box()->New_Version_L->isVisible());
+        QVERIFY(box && box->New_Version_L->isVisible());
         QCOMPARE(site.Request_Count(T_Site_Endpoint::Version_File), 1);
     }
 
@@ -319,31 +318,33 @@ private slots:
     }
 
     // While the download site keeps the check waiting, the box is there with its content, the
-    // program answers, and closing the box ends the wait at once.
+    // program answers, and closing the box drops the check.
     void boxShowsAndClosesWhileTheCheckWaits() {
         T_Test_Site site;
         QVERIFY(site.Start() != 0);
         site.Set_Fault(T_Site_Endpoint::Version_File, T_Site_Fault::Never_Reply);
         Debug_Mode = false;
         Set_Site_Addresses({"", "", site.Base_URL(), ""});
-        bool seen = false;
+        bool seen = false, closed = false;
         QTimer::singleShot(300, this, [&] {
             TAboutBox* box = Current_About_Box();
             seen = box && box->isVisible() && box->Version_L->text() == "Version: 1.3" &&
                    !box->New_Version_L->isVisible();
             if (box)
                 box->close();
+            closed = true;
         });
         QElapsedTimer waited;
         waited.start();
         Show_About_Box();
+        QTRY_VERIFY(closed);
         Set_Site_Addresses(Built_In_Site_Addresses());
         QVERIFY(seen);
         // Well before the request's own idle limit of 30 s.
         QVERIFY(waited.elapsed() < 5000);
         Release_Closed_Boxes();
         QVERIFY(!Current_About_Box());
-        QCOMPARE(site.Request_Count(T_Site_Endpoint::Version_File), 1);
+        QTRY_COMPARE(site.Request_Count(T_Site_Endpoint::Version_File), 1);
     }
 
     // A dialog's frame: closable, neither minimizable nor maximizable.

@@ -12,7 +12,6 @@
 #include "U_Files.h"
 #include "U_Ini.h"
 #include "U_Logging.h"
-#include "U_Login_Frame.h"
 #include "U_Main.h"
 #include "U_Msg_Box.h"
 #include "U_URLs.h"
@@ -57,14 +56,16 @@ int main(int argc, char** argv) {
                 QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString::fromUcs4(&c, 1),
                                     Qt::NoModifier);
         };
-        type(form->Login_Frame1->Username_E, user);
-        type(form->Login_Frame1->Password_E, password);
+        auto* user_field = form->findChild<QLineEdit*>(QStringLiteral("Username_E"));
+        auto* password_field = form->findChild<QLineEdit*>(QStringLiteral("Password_E"));
+        type(user_field, user);
+        type(password_field, password);
         password.assign(password.size(), '\0');
-        QTest::keyClick(form->Login_Frame1->Password_E, Qt::Key_Return);
+        QTest::keyClick(password_field, Qt::Key_Return);
 
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, [&] {
-            const std::string file = form->API_Module->Notifications_File_Name();
+            const std::string file = form->Test_Access().API_Module.Notifications_File_Name();
             if (Ini_ReadItem(ii_Login) == user && !file.empty() && File_Exists(file)) {
                 check.stop();
                 std::printf("signed-in\n");

@@ -1,4 +1,4 @@
-#include "U_Program_Icon.h"
+#include "U_Agent_Icon.h"
 
 #include <QColor>
 #include <QFont>
@@ -79,7 +79,7 @@ void Draw_Badge(QImage& image, const QString& text) {
 
 } // namespace
 
-QIcon Program_Icon() {
+QIcon Agent_Icon() {
     static const QIcon icon = Make_Icon();
     return icon;
 }
@@ -95,7 +95,7 @@ QString Badge_Text(int unseen_count) {
 QIcon Status_Icon(bool online, int unseen_count) {
     const QString badge = Badge_Text(unseen_count);
     if (online && badge.isEmpty())
-        return Program_Icon();
+        return Agent_Icon();
     Init_Icon_Resources();
     QIcon icon;
     for (int size : Icon_Sizes) {
