@@ -18,44 +18,17 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-root=$(dirname "$here")
-
 source "$here/Desktop_Bench_Lib.sh"
-in_desktop "${BASH_SOURCE[0]}" "$@"
-shift
-build=$(cd "${1:-$root/build}" && pwd)
-agent=$build/app/fennatrope-agent
-site=$build/tools/fennatrope-test-site
-store_user=$build/tests/app/store_user
-floor=$build/bench/fennatrope-floor-window
-probe=$build/bench/fennatrope-outside-paint
-for p in "$agent" "$site" "$store_user" "$floor" "$probe"; do
-    [[ -x $p ]] || { echo "outside_paint.sh: $p is missing; build the project first" >&2; exit 2; }
-done
+on_desktop "${BASH_SOURCE[0]}" "$@"
+bench_programs "$build" agent=app/fennatrope-agent site=tools/fennatrope-test-site \
+    store_user=tests/app/store_user floor=bench/fennatrope-floor-window \
+    probe=bench/fennatrope-outside-paint
 runs=${OUTSIDE_PAINT_RUNS:-11}
 
-work=$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/outside-paint.XXXXXX")
-export XDG_CONFIG_HOME=$work/config HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-mkdir -p "$HOME"
-user=bench password='bench pw'
-
-site_pid=
-stop_site() {
-    if [[ -n $site_pid ]]; then
-        kill "$site_pid" 2>/dev/null || true
-        wait "$site_pid" 2>/dev/null || true
-    fi
-    site_pid=
-}
+private_folders outside-paint
 trap 'stop_site; rm -rf "$work"' EXIT
-start_site() {
-    stop_site
-    wait_for_port_8000
-    "$site" --port 8000 --user "$user:$password" --notifications 1000 --products 1000 "$@" \
-        >"$work/site.out" 2>&1 &
-    site_pid=$!
-    wait_until "test site" 30 grep -q listening "$work/site.out"
-}
+# The site of every start: a signed-in user's lists of some length.
+start_site_of() { start_site --notifications 1000 --products 1000 "$@"; }
 # measure NAME MATCH COMMAND...: one start; its figures are kept under NAME.
 measure() {
     local name=$1 match=$2 line
@@ -71,11 +44,11 @@ measure() {
 }
 
 echo "== storing the user and keeping the notifications once" >&2
-start_site
+start_site_of
 printf '%s\n' "$password" | "$store_user" "$user" >/dev/null
 "$agent" Debug >"$work/agent.out" 2>&1 &
 agent_pid=$!
-wait_until "notification file" 30 test -s "$XDG_CONFIG_HOME/Fennatrope/${user}_notifications.txt"
+wait_until "notification file" 30 test -s "$data/${user}_notifications.txt"
 kill "$agent_pid"
 wait "$agent_pid" || true
 
@@ -84,12 +57,12 @@ echo "== $runs starts of each, in turn, after one round to warm the caches" >&2
 for ((round = 0; round <= runs; round++)); do
     line=""
     line+=" floor $(measure floor Floor_Window "$floor" --text)"
-    start_site
+    start_site_of
     line+=" | prompt $(measure prompt TFennatropeAgentMain_Form "$agent" Debug)"
     kill -USR1 "$site_pid"
-    sleep 0.2
+    wait_until "silent site" 30 grep -q '^fennatrope-test-site: silent$' "$work/site.out"
     line+=" | silent $(measure silent TFennatropeAgentMain_Form "$agent" Debug)"
-    start_site --delay-ms 2000
+    start_site_of --delay-ms 2000
     line+=" | slow $(measure slow TFennatropeAgentMain_Form "$agent" Debug)"
     ((round == 0)) || echo "   start $round:$line" >&2
 done
