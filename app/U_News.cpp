@@ -2,11 +2,11 @@
 
 #include "U_List_Models.h"
 #include "U_Main.h"
+#include "U_Read_Marks.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -123,14 +123,6 @@ std::optional<std::size_t> Products_On_Top(const T_RSS_Array& now, const T_RSS_A
     return top;
 }
 
-// The pair that tells a product apart from another, as one number: a hundred thousand of them
-// are one block to sort, where strings would be as many allocations.
-std::uint64_t Product_Key(const T_RSS_Record& r) {
-    const std::uint64_t link = std::hash<std::string_view>()(r.link);
-    const std::uint64_t date = std::hash<std::string_view>()(r.pubDate);
-    return link ^ (date + 0x9e3779b97f4a7c15ull + (link << 6) + (link >> 2));
-}
-
 } // namespace
 
 T_News Notifications_News(const T_Notification_Array& now, const std::vector<std::int32_t>& known,
@@ -191,14 +183,16 @@ T_News Products_News(const T_RSS_Array& now, const T_RSS_Array* before) {
         count = *on_top;
         newest = count > 0 ? &now.front() : nullptr;
     } else {
-        // Changes further down: every product is looked up among those of before.
+        // Changes further down: every product is looked up among those of before, by the same
+        // number that tells the read ones apart (a hundred thousand of them are one block to
+        // sort, where strings would be as many allocations).
         std::vector<std::uint64_t> known;
         known.reserve(before->size());
         for (const T_RSS_Record& r : *before)
-            known.push_back(Product_Key(r));
+            known.push_back(Product_Read_Key(r.link, r.pubDate));
         std::sort(known.begin(), known.end());
         for (const T_RSS_Record& r : now) {
-            if (std::binary_search(known.begin(), known.end(), Product_Key(r)))
+            if (std::binary_search(known.begin(), known.end(), Product_Read_Key(r.link, r.pubDate)))
                 continue;
             if (!newest)
                 newest = &r;
