@@ -7,8 +7,6 @@
 
 namespace {
 
-std::chrono::steady_clock::time_point Last_Activity = std::chrono::steady_clock::now();
-
 class T_Qt_Socket_Watch : public T_Event_Loop::T_Socket_Watch {
 public:
     T_Qt_Socket_Watch(int fd, std::function<void(int, unsigned)> ready)
@@ -69,7 +67,6 @@ class T_Qt_Loop : public T_Event_Loop {
 public:
     std::unique_ptr<T_Socket_Watch>
     Watch_Socket(int fd, std::function<void(int, unsigned)> ready) override {
-        Last_Activity = std::chrono::steady_clock::now();
         return std::make_unique<T_Qt_Socket_Watch>(fd, std::move(ready));
     }
     std::unique_ptr<T_Timer> Make_Timer(std::function<void()> fired) override {
@@ -82,8 +79,4 @@ public:
 T_Event_Loop& Qt_Event_Loop() {
     thread_local T_Qt_Loop loop;
     return loop;
-}
-
-std::chrono::steady_clock::time_point Qt_Event_Loop_Last_Activity() {
-    return Last_Activity;
 }

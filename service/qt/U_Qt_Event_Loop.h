@@ -4,11 +4,5 @@
 
 #include "U_Event_Loop.h"
 
-#include <chrono>
-
 // The loop of the calling thread. Clients made with it must live on that thread.
 T_Event_Loop& Qt_Event_Loop();
-
-// When one of the loop's sockets last became ready, or a watch was first set up: how long the
-// site has kept the agent waiting.
-std::chrono::steady_clock::time_point Qt_Event_Loop_Last_Activity();
