@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 TLogin_Frame::TLogin_Frame(QWidget* parent) : QFrame(parent) {
-    auto named = [this](auto* widget, const char* name) {
+    auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
         return widget;
     };
