@@ -11,8 +11,6 @@
 #include <cstdio>
 #include <string_view>
 
-bool Start_Hidden = false;
-
 using namespace Qt::StringLiterals;
 
 namespace {

@@ -27,9 +27,5 @@ std::string Version_Text();
 // program should end with status 0; false when there is nothing to answer.
 bool Answer_Command_Line(const T_Command_Line& line);
 
-// Whether the window should stay hidden at start (--hidden); set once by the program entry
-// before the main window exists.
-extern bool Start_Hidden;
-
 // --hidden, or the Start_Hidden option of the open configuration.
 bool Hidden_At_Start(const T_Command_Line& line);

@@ -238,7 +238,7 @@ void T_List_Model::Set_Today(const QDate& today) {
 void T_List_Model::Unread_Changed() {
     // A new list on its way is shown by a reset, which paints every row anyway; the view's
     // answer to a change of every row costs a look at each of them.
-    if (Latest_Shown && !Rows.Records.empty())
+    if (Latest_Shown() && !Rows.Records.empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
                          {Qt::FontRole, Qt::AccessibleDescriptionRole});
 }
@@ -271,14 +271,13 @@ void T_List_Model::Next_Day() {
 
 void T_List_Model::Latest_Changed() {
     Latest_Keys = std::make_shared<T_Keys>(Columns.size());
-    Latest_Shown = false;
     Restart();
 }
 
 void T_List_Model::Restart() {
     Working.Reset();
     Result.reset();
-    Working = Work_Out(Latest_Shown ? Shown_Keys : Latest_Keys, !Latest_Shown);
+    Working = Work_Out(Latest_Keys, !Latest_Shown());
     // At once when the work did not pause.
     Working.On_Done([this] { Apply(); });
 }
@@ -453,7 +452,6 @@ void T_List_Model::Apply() {
         beginResetModel();
         Show_Latest();
         Shown_Keys = result->Keys;
-        Latest_Shown = true;
         Rows = std::move(result->Rows);
         endResetModel();
     } else {

@@ -108,7 +108,8 @@ private:
 
     std::shared_ptr<T_Keys> Latest_Keys;
     std::shared_ptr<T_Keys> Shown_Keys;
-    bool Latest_Shown = true;
+    // The latest list is the one shown, or a new one's rows are still being worked out.
+    bool Latest_Shown() const { return Latest_Keys == Shown_Keys; }
     T_Rows Rows;
     int Sort_Column = -1;
     Qt::SortOrder Sort_Order = Qt::AscendingOrder;
@@ -149,7 +150,6 @@ public:
         Latest = std::move(records);
         Latest_Changed();
     }
-    void Clear() { Set_Records(nullptr); }
     // The array last given: shown, or shown as soon as its rows are worked out.
     const std::shared_ptr<const T_Array>& Records() const { return Latest; }
     // The record a row shows; null for no such row.

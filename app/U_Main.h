@@ -253,8 +253,8 @@ private:
     // The pair typed goes to the API client, which polls with it at once.
     T_Task<> Submit_Login(QString user, QString password);
     T_Task<> SignOut();
-    // Queues a tick unless one waits already; its id.
-    std::uint64_t Queue_Tick();
+    // Queues a tick unless one waits already.
+    void Queue_Tick();
     // Keeps a list the window no longer shows until a later pass of the event loop: freeing a
     // hundred thousand records takes milliseconds, better spent apart from the window's update.
     void Release_Later(std::shared_ptr<const void> list);

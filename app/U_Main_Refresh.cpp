@@ -65,11 +65,10 @@ void Show_Warning(const QString& text) {
 
 } // namespace
 
-std::uint64_t TFennatropeAgentMain_Form::Queue_Tick() {
+void TFennatropeAgentMain_Form::Queue_Tick() {
     Ticks_Asked = true;
-    if (auto waiting = Ops->Waiting(T_Op_Kind::Tick))
-        return waiting;
-    return Ops->Push(T_Op_Kind::Tick, [this] { return Tick(); });
+    if (!Ops->Waiting(T_Op_Kind::Tick))
+        Ops->Push(T_Op_Kind::Tick, [this] { return Tick(); });
 }
 
 void TFennatropeAgentMain_Form::Main_TimerTimer() {

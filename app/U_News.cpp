@@ -1,8 +1,10 @@
 #include "U_News.h"
 
+#include "U_Id_Sets.h"
+#include "U_Key_Set.h"
 #include "U_List_Models.h"
-#include "U_Main.h"
 #include "U_Read_Marks.h"
+#include "U_Web_Address.h"
 
 #include <QCoreApplication>
 
@@ -190,9 +192,9 @@ T_News Products_News(const T_RSS_Array& now, const T_RSS_Array* before) {
         known.reserve(before->size());
         for (const T_RSS_Record& r : *before)
             known.push_back(Product_Read_Key(r.link, r.pubDate));
-        std::sort(known.begin(), known.end());
+        Sort_Keys(known);
         for (const T_RSS_Record& r : now) {
-            if (std::binary_search(known.begin(), known.end(), Product_Read_Key(r.link, r.pubDate)))
+            if (Has_Key(known, Product_Read_Key(r.link, r.pubDate)))
                 continue;
             if (!newest)
                 newest = &r;

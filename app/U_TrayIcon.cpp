@@ -29,12 +29,8 @@ const QString Open_Action = QStringLiteral("open");
 
 constexpr int Notify_Reply_Timeout_Ms = 5000;
 
-// Platforms without a desktop (the test platforms) show nothing anywhere.
 bool Desktop_Bus_Reachable() {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return false;
-    return QDBusConnection::sessionBus().isConnected();
+    return Has_Desktop() && QDBusConnection::sessionBus().isConnected();
 }
 
 QSystemTrayIcon::MessageIcon Message_Icon(TExtTrayIcon::TBalloonFlags flags) {

@@ -21,11 +21,6 @@ const QString Watcher_Path = QStringLiteral("/StatusNotifierWatcher");
 
 constexpr int Watcher_Reply_Timeout_Ms = 2000;
 
-bool Has_Desktop() {
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
 QDBusMessage Host_Question() {
     QDBusMessage get = QDBusMessage::createMethodCall(
         Watcher_Service, Watcher_Path, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -69,6 +64,11 @@ void Watch_Structure(xcb_connection_t* connection, xcb_window_t window) {
 }
 
 } // namespace
+
+bool Has_Desktop() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 // A connection of our own to the X server: its event masks cannot disturb Qt's.
 struct T_Tray_Watch::T_X11 {

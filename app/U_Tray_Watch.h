@@ -11,6 +11,9 @@
 
 class QDBusPendingCallWatcher;
 
+// False on the platforms without a desktop (the test platforms): nothing is shown anywhere.
+bool Has_Desktop();
+
 class T_Tray_Watch : public QObject {
     Q_OBJECT
 public:

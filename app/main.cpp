@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     if (const std::size_t removed =
             Remove_Leftover_Temp_Files(Data_Folder(), {Ini_FilePath(), Autostart_File()}))
         qCDebug(Log_App) << "removed" << removed << "temporary files left by killed writes";
-    Start_Hidden = Hidden_At_Start(command_line);
+    const bool start_hidden = Hidden_At_Start(command_line);
     int status;
     {
         QApplication app(argc, argv);
@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
                 });
             };
             // --hidden starts in the tray; without one the window is the only way in.
-            if (Start_Hidden)
+            if (start_hidden)
                 form->Start_In_Tray(show_window);
             else
                 show_window();

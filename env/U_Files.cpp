@@ -269,8 +269,7 @@ std::size_t Remove_Leftovers_In(const std::string& folder) {
 
 std::size_t Remove_Leftover_Temp_Files(std::string data_folder,
                                        const std::vector<std::string>& files) {
-    while (data_folder.size() > 1 && data_folder.back() == '/')
-        data_folder.pop_back();
+    data_folder = Without_Trailing_Slashes(std::move(data_folder));
     std::vector<std::string> linked = files;
     // A link in the data folder is one of the agent's files kept elsewhere (in a dotfile
     // repository, say): its replacements write their temporary files beside the file it leads to.

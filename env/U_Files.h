@@ -82,3 +82,6 @@ bool Folder_Exists(const std::string& path);
 
 // Creates the folder and its missing parents, each with the given mode; true when it exists after.
 bool Create_Folders(const std::string& path, mode_t mode = 0700);
+
+// The path without the slashes at its end; "/" stays.
+std::string Without_Trailing_Slashes(std::string path);

@@ -42,12 +42,6 @@ std::string Home_Folder() {
     return {};
 }
 
-std::string Without_Trailing_Slashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // A base folder of the XDG rules: the variable's value, else the folder below the home folder.
 std::string User_Folder(const char* variable, const char* below_home) {
     std::string folder = Absolute_Env(variable);
@@ -61,6 +55,12 @@ std::string User_Folder(const char* variable, const char* below_home) {
 }
 
 } // namespace
+
+std::string Without_Trailing_Slashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
 
 // ---- Folders ------------------------------------------------------------------------------
 

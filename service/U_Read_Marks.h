@@ -38,8 +38,6 @@ public:
     const std::string& Path() const { return File; }
     // Reads the file, replacing the marks. Lines that hold no key are left out.
     T_Read_File Load();
-    // Whether there is a record of what was read (a file read, or a list taken).
-    bool Recorded() const { return Has_Record; }
 
     // A new list, one key per record, in any order: keys no longer listed are dropped from the
     // marks; without a record, every listed key counts as read. True when the marks changed.

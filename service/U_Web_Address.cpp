@@ -1,5 +1,7 @@
 #include "U_Web_Address.h"
 
+#include "U_Json_Text.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -137,49 +139,12 @@ bool Is_Ip_Future(std::string_view s) {
     });
 }
 
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
-// nothing past U+10FFFF.
-bool Is_Utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t length = 0;
-        unsigned low = 0x80, high = 0xBF;
-        if (c < 0x80)
-            length = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            length = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else
-            return false;
-        if (s.size() - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char n = static_cast<unsigned char>(s[i + k]);
-            if (n < (k == 1 ? low : 0x80) || n > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 // A host name: labels of letters, digits, "-" and "_" between dots, a dot at the end allowed.
 // A label of ASCII is at most 63 long and neither starts nor ends with "-". A label in another
 // script is left to the browser's IDNA mapping, as long as it is well-formed UTF-8.
 bool Is_Host_Name(std::string_view host) {
     // U+FFFD stands for bytes lost on the way, never for a part of a name.
-    if (!Is_Utf8(host) || host.find("\xef\xbf\xbd") != std::string_view::npos)
+    if (!Is_Well_Formed_UTF8(host) || host.find("\xef\xbf\xbd") != std::string_view::npos)
         return false;
     if (host.back() == '.')
         host.remove_suffix(1);
