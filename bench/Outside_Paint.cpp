@@ -16,6 +16,7 @@
 // (default 30 s), 2 on a usage or start error.
 
 #include "Paint_Log.h"
+#include "Probe_Options.h"
 
 #include <xcb/xcb.h>
 
@@ -36,12 +37,6 @@
 #include <vector>
 
 namespace {
-
-[[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: fennatrope-outside-paint [--log MATCH] [--timeout SECONDS] -- "
-                         "PROGRAM [ARGUMENT]...\n");
-    std::exit(2);
-}
 
 template <typename T> using T_Reply = std::unique_ptr<T, decltype(&std::free)>;
 template <typename T> T_Reply<T> Reply(T* reply) {
@@ -195,23 +190,16 @@ int main(int argc, char** argv) {
     std::string log_match;
     bool with_log = false;
     double timeout_s = 30;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--log" && i + 1 < argc) {
-            log_match = argv[++i];
-            with_log = true;
-        } else if (a == "--timeout" && i + 1 < argc) {
-            timeout_s = std::atof(argv[++i]);
-        } else if (a == "--") {
-            ++i;
-            break;
-        } else {
-            Usage();
-        }
-    }
-    if (i >= argc)
-        Usage();
+    const int i = Read_Probe_Options(
+        argc, argv,
+        {{"--log",
+          [&](const std::string& v) {
+              log_match = v;
+              with_log = true;
+          }},
+         {"--timeout", [&](const std::string& v) { timeout_s = std::atof(v.c_str()); }}},
+        "fennatrope-outside-paint [--log MATCH] [--timeout SECONDS] -- PROGRAM [ARGUMENT]...",
+        true);
 
     int screen_number = 0;
     xcb_connection_t* x = xcb_connect(nullptr, &screen_number);

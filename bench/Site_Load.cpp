@@ -12,6 +12,7 @@
 // tables of docs/SCALE.md in Markdown. Exit status 1 when an agent could not sign in.
 
 #include "Bench_Support.h"
+#include "Probe_Options.h"
 
 #include "U_Main.h"
 #include "U_Online_Mode.h"
@@ -302,20 +303,14 @@ std::string Mbit_Per_S(double bytes_per_hour, double agents) {
 
 int main(int argc, char** argv) {
     int notifications = 50, products = 50, ticks = 60;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--notifications" && i + 1 < argc)
-            notifications = std::max(0, std::atoi(argv[++i]));
-        else if (a == "--products" && i + 1 < argc)
-            products = std::max(0, std::atoi(argv[++i]));
-        else if (a == "--ticks" && i + 1 < argc)
-            ticks = std::max(1, std::atoi(argv[++i]));
-        else {
-            std::fprintf(stderr, "usage: fennatrope-site-load [--notifications N] [--products N] "
-                                 "[--ticks N]\n");
-            return 2;
-        }
-    }
+    Read_Probe_Options(
+        argc, argv,
+        {{"--notifications",
+          [&](const std::string& v) { notifications = std::max(0, std::atoi(v.c_str())); }},
+         {"--products",
+          [&](const std::string& v) { products = std::max(0, std::atoi(v.c_str())); }},
+         {"--ticks", [&](const std::string& v) { ticks = std::max(1, std::atoi(v.c_str())); }}},
+        "fennatrope-site-load [--notifications N] [--products N] [--ticks N]", false);
 
     // No desktop, and a configuration of its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -219,9 +219,8 @@ T_Figures Measure(int count, int ticks) {
     // A tick after the first one (which a large feed keeps running past the window's start)
     // has ended: nobody is signed in yet.
     Run_Tick(*form);
-    Press_Login(*form, QString::fromStdString(user), QString::fromStdString(password));
-    Run_Loop(200);
-    if (!Online_Mode.Logged_In) {
+    if (!Press_Login(*form, QString::fromStdString(user), QString::fromStdString(password)) ||
+        !Online_Mode.Logged_In) {
         std::fprintf(stderr, "fennatrope-tick-probe: the sign-in failed\n");
         f.Ok = false;
         return f;

@@ -1,6 +1,7 @@
 #include "U_Login_Frame.h"
 #include "U_URLs.h"
 
+#include "Main_Form_Parts.h"
 #include "Url_Catcher.h"
 
 #include <QApplication>
@@ -13,20 +14,17 @@
 namespace {
 
 // The panel's widgets, found by the object names they carry.
-template <class T> T* Part(const TLogin_Frame& frame, const char* name) {
-    return frame.findChild<T*>(QString::fromLatin1(name));
-}
 QLineEdit* Username_E(const TLogin_Frame& frame) {
-    return Part<QLineEdit>(frame, "Username_E");
+    return Part<QLineEdit>(&frame, "Username_E");
 }
 QLineEdit* Password_E(const TLogin_Frame& frame) {
-    return Part<QLineEdit>(frame, "Password_E");
+    return Part<QLineEdit>(&frame, "Password_E");
 }
 QPushButton* Login_B(const TLogin_Frame& frame) {
-    return Part<QPushButton>(frame, "Login_B");
+    return Part<QPushButton>(&frame, "Login_B");
 }
 QLabel* Wrong_Login_L(const TLogin_Frame& frame) {
-    return Part<QLabel>(frame, "Wrong_Login_L");
+    return Part<QLabel>(&frame, "Wrong_Login_L");
 }
 
 } // namespace
@@ -74,7 +72,7 @@ private slots:
         QVERIFY(!Login_B(frame)->isEnabled());
         QVERIFY(Wrong_Login_L(frame)->isHidden());
         QVERIFY(frame.Is_Last_Attempt({}, {}));
-        QCOMPARE(Part<QLabel>(frame, "Warning_L")->text(),
+        QCOMPARE(Part<QLabel>(&frame, "Warning_L")->text(),
                  QString("You need to login with your site cretentials to view your "
                          "notifications"));
         // The password never shows in clear.
@@ -190,7 +188,7 @@ private slots:
         Debug_Mode = debug;
         T_Url_Catcher catcher;
         TLogin_Frame frame;
-        QTest::mouseClick(Part<QPushButton>(frame, "Reg_B"), Qt::LeftButton);
+        QTest::mouseClick(Part<QPushButton>(&frame, "Reg_B"), Qt::LeftButton);
         // The development server is an http address: the catcher would see it too.
         QCOMPARE(catcher.Opened,
                  QList<QUrl>{QUrl(QString::fromStdString(Main_Site_URL() + "/account/signup/"))});

@@ -58,14 +58,6 @@ class Test_Main_States : public QObject {
     }
     int Rows() const { return P.Notifications_LV->model()->rowCount(); }
     QStringList Tool_Tip() const { return P.Tray_Icon->toolTip().split(u'\n'); }
-    // The warnings shown without holding up the refresh cycle.
-    QStringList Warnings() const {
-        QStringList texts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                texts << box->text();
-        return texts;
-    }
 
 private slots:
     void init() {
@@ -91,11 +83,11 @@ private slots:
         QCOMPARE(Balloons, QStringList{"New notification!"});
         const QString told =
             QString::fromStdString("Unable to write to " + Data()) + "anna_notifications.txt";
-        QCOMPARE(Warnings(), QStringList{told});
+        QCOMPARE(Visible_Warnings(), QStringList{told});
         Site->Set_Notifications(Anna, Make_Notifications_Json(4));
         QVERIFY(Run_Tick(*Form));
         QCOMPARE(Rows(), 4);
-        QCOMPARE(Warnings(), QStringList{told});
+        QCOMPARE(Visible_Warnings(), QStringList{told});
         QVERIFY(QString::fromStdString(P.Status_L->text().toStdString()).startsWith("Online"));
     }
 

@@ -83,13 +83,6 @@ class Test_Preferences : public QObject {
                 return dialog;
         return nullptr;
     }
-    static QStringList Warnings() {
-        QStringList texts;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
-                texts << box->text();
-        return texts;
-    }
 
 private slots:
     void init() {
@@ -246,7 +239,8 @@ private slots:
         Part<QSpinBox>(dialog, "Refresh_Interval_E")->setValue(45);
         Part<QCheckBox>(dialog, "Announce_Offline_C")->setChecked(false);
         dialog->accept();
-        QCOMPARE(Warnings(), QStringList{QString::fromStdString("Unable to write to " + Cfg())});
+        QCOMPARE(Visible_Warnings(),
+                 QStringList{QString::fromStdString("Unable to write to " + Cfg())});
         QVERIFY(dialog->isVisible());
         QCOMPARE(Part<QSpinBox>(dialog, "Refresh_Interval_E")->value(), 45);
         QVERIFY(!Part<QCheckBox>(dialog, "Announce_Offline_C")->isChecked());

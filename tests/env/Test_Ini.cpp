@@ -229,23 +229,8 @@ void Write_Nickname() {
 }
 
 void Save_Placement() {
-    struct : T_Placement_Window {
-        std::string Class_Name() const override { return "TFennatropeAgentMain_Form"; }
-        int Top() const override { return 11; }
-        int Left() const override { return 22; }
-        int Width() const override { return 640; }
-        int Height() const override { return 480; }
-        bool Is_Maximized() const override { return false; }
-        void Set_Maximized() override {}
-        void Set_Top(int) override {}
-        void Set_Left(int) override {}
-        void Set_Width(int) override {}
-        void Set_Height(int) override {}
-        void Request_Centre() override {}
-        bool Is_Sizeable() const override { return true; }
-        int Min_Width() const override { return 400; }
-        int Min_Height() const override { return 300; }
-    } window;
+    T_Plain_Window window;
+    window.top = 11, window.left = 22, window.width = 640, window.height = 480;
     Ini_SavePlacement(window);
 }
 

@@ -9,10 +9,12 @@
 #include "U_TrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -128,6 +130,16 @@ inline bool Run_Tick(TFennatropeAgentMain_Form& form) {
         if (!form.Test_Access().Exchanging)
             return true;
     return false;
+}
+
+// The texts of the message boxes on the screen: the warnings shown without holding up the
+// refresh cycle.
+inline QStringList Visible_Warnings() {
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            texts << box->text();
+    return texts;
 }
 
 // The pair typed into the login panel and Login pressed; true once the sign-in has ended.
